@@ -1,0 +1,65 @@
+# Marvessa: build, test and demo.
+#   make test   install missing packages, build, run every test headless
+#               (a plain build, then a clang build with AddressSanitizer,
+#               UndefinedBehaviorSanitizer and the fuzz targets)
+#   make bench  build and run the benchmarks
+
+SHELL := /bin/bash
+JOBS  := $(shell nproc)
+BUILD := build
+SANITIZE_BUILD := $(BUILD)/sanitize
+FUZZ_SECONDS ?= 60
+
+# Debian packages the build, the tests and the fixtures need.
+PACKAGES := g++ clang libclang-rt-14-dev cmake ninja-build pkg-config \
+	qt6-base-dev libgl-dev libsqlite3-dev sqlite3 zlib1g-dev libasound2-dev libssl-dev \
+	fonts-liberation libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev \
+	poppler-utils gzip python3 xauth
+
+SUDO := $(if $(filter 0,$(shell id -u)),,sudo)
+
+.PHONY: deps build sanitize-build test unit-tests sanitize-tests fuzz bench clean
+
+deps:
+	@missing=$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'ok installed' || echo $$p; done); \
+	if [ -n "$$missing" ]; then \
+		echo "Installing:" $$missing; \
+		$(SUDO) apt-get update -qq && \
+		DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq --no-install-recommends $$missing; \
+	fi
+
+build: deps
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMARVESSA_WERROR=ON
+	cmake --build $(BUILD) -j $(JOBS)
+
+sanitize-build: deps
+	cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+		-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+		-DMARVESSA_SANITIZE=ON -DMARVESSA_FUZZ=ON
+	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+
+# Tests run headless, each run with a fresh runtime folder and settings root.
+define run_ctest
+	@runtime=$$(mktemp -d); registry=$$(mktemp -d); \
+	QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$$runtime MARVESSA_REGISTRY=$$registry \
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	ctest --test-dir $(1) --output-on-failure -j $(JOBS) --timeout 600; \
+	status=$$?; rm -rf $$runtime $$registry; exit $$status
+endef
+
+unit-tests: build
+	$(call run_ctest,$(BUILD))
+
+sanitize-tests: sanitize-build
+	$(call run_ctest,$(SANITIZE_BUILD))
+
+fuzz: sanitize-build unit-tests
+	tests/fuzz/run-fuzzers.sh $(SANITIZE_BUILD) $(BUILD)/artifacts/fuzz-seeds $(FUZZ_SECONDS)
+
+test: unit-tests sanitize-tests fuzz
+
+bench: build
+	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && echo "== $$b" && "$$b"; done; true
+
+clean:
+	rm -rf $(BUILD)

@@ -1,0 +1,146 @@
+#include "election/util/FileUtils.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <memory>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "election/util/APPException.h"
+
+namespace {
+
+bool PathExists(const std::string& path) {
+    struct stat info;
+    return lstat(path.c_str(), &info) == 0;
+}
+
+std::string WithTrailingSlash(std::string folder) {
+    if (folder.empty() || folder.back() != '/')
+        folder += '/';
+    return folder;
+}
+
+std::string HomeFolder() {
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return home;
+    if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_dir)
+        return entry->pw_dir;
+    return {};
+}
+
+bool IsSameFile(const std::string& a, const std::string& b) {
+    struct stat sa, sb;
+    return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+struct DirCloser {
+    void operator()(DIR* dir) const { closedir(dir); }
+};
+
+// Empties the folder open as dirFd. Works relative to the open folder so a
+// symbolic link swapped in for a subfolder is never followed.
+void EmptyFolderAt(int dirFd) {
+    int scanFd = dup(dirFd);
+    if (scanFd < 0)
+        ThrowInternalError();
+    std::unique_ptr<DIR, DirCloser> dir(fdopendir(scanFd));
+    if (!dir) {
+        close(scanFd);
+        ThrowInternalError();
+    }
+    while (dirent* entry = readdir(dir.get())) {
+        const char* name = entry->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+            continue;
+        struct stat info;
+        if (fstatat(dirFd, name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+            ThrowInternalError();
+        if (S_ISDIR(info.st_mode)) {
+            int childFd = openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (childFd < 0)
+                ThrowInternalError();
+            try {
+                EmptyFolderAt(childFd);
+            } catch (...) {
+                close(childFd);
+                throw;
+            }
+            close(childFd);
+            if (unlinkat(dirFd, name, AT_REMOVEDIR) != 0)
+                ThrowInternalError();
+        } else if (unlinkat(dirFd, name, 0) != 0) {
+            ThrowInternalError();
+        }
+    }
+}
+
+}  // namespace
+
+bool MakeDirectoryPath(const std::string& path) {
+    if (path.empty())
+        ThrowInternalError();
+    // The root stays as it is and is never created.
+    std::size_t rootLength = path.front() == '/' ? 1 : 0;
+    std::string built = path.substr(0, rootLength);
+    std::string rest = path.substr(rootLength);
+    bool handledAny = false;
+    for (;;) {
+        std::size_t separator = rest.find('/');
+        if (separator == std::string::npos)
+            return handledAny;
+        built += rest.substr(0, separator);
+        if (!built.empty() && !PathExists(built) && mkdir(built.c_str(), 0755) != 0 && errno != EEXIST)
+            return false;
+        handledAny = true;
+        built += '/';
+        rest = rest.substr(separator + 1);
+    }
+}
+
+bool IsPathEmpty(const std::string& folder) {
+    std::unique_ptr<DIR, DirCloser> dir(opendir(folder.c_str()));
+    if (!dir)
+        return true;
+    while (dirent* entry = readdir(dir.get())) {
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+            return false;
+    }
+    return true;
+}
+
+void DeleteDirectoryTree(const std::string& folder) {
+    if (folder.empty())
+        ThrowInternalError();
+    const std::string target = WithTrailingSlash(folder);
+    if (IsSameFile(target, "/"))
+        ThrowInternalError();
+    if (const std::string home = HomeFolder(); !home.empty() && IsSameFile(target, home))
+        ThrowInternalError();
+
+    int dirFd = open(target.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0) {
+        if (errno == ENOENT)
+            return;  // nothing below a folder that does not exist
+        ThrowInternalError();
+    }
+    try {
+        EmptyFolderAt(dirFd);
+    } catch (...) {
+        close(dirFd);
+        throw;
+    }
+    close(dirFd);
+}
+
+bool FilesHaveSameSize(const std::string& first, const std::string& second) {
+    struct stat a, b;
+    if (stat(first.c_str(), &a) != 0 || stat(second.c_str(), &b) != 0)
+        return false;
+    return static_cast<std::uint32_t>(a.st_size) == static_cast<std::uint32_t>(b.st_size);
+}

@@ -1,0 +1,22 @@
+#pragma once
+// Folder and file helpers shared by the programs. Paths are POSIX paths; a
+// folder string ends with '/'.
+
+#include <string>
+
+// Creates every missing folder on the way to the last '/' of path; the last
+// component is never created. Returns false when a folder cannot be created,
+// or when the path has no separator after its root. Empty path: internal error.
+bool MakeDirectoryPath(const std::string& path);
+
+// True when the folder does not exist or holds no entry.
+bool IsPathEmpty(const std::string& folder);
+
+// Removes every file and folder below folder; the folder itself stays. A
+// symbolic link is removed, never followed. Refuses (internal error) an empty
+// path, the file-system root and the user's home folder; the first entry that
+// cannot be removed raises the internal error, and what was removed stays removed.
+void DeleteDirectoryTree(const std::string& folder);
+
+// True when both files exist and the low 32 bits of their sizes are equal.
+bool FilesHaveSameSize(const std::string& first, const std::string& second);

@@ -1,0 +1,53 @@
+#pragma once
+// Helpers shared by every test program.
+
+#include <filesystem>
+#include <string>
+
+namespace testsupport {
+
+// A fresh folder under the system's temporary folder, removed with its
+// contents when the object goes away.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::filesystem::path& path() const { return m_path; }
+    // The folder as a string that ends with a separator.
+    std::string folder() const { return m_path.string() + "/"; }
+    std::filesystem::path operator/(const std::string& name) const { return m_path / name; }
+
+private:
+    std::filesystem::path m_path;
+};
+
+// Points MARVESSA_REGISTRY at a fresh, empty settings store for the life of
+// the object and restores the previous root afterwards.
+class ScopedRegistryRoot {
+public:
+    ScopedRegistryRoot();
+    ~ScopedRegistryRoot();
+    const std::filesystem::path& path() const { return m_dir.path(); }
+
+private:
+    TempDir m_dir;
+    std::string m_previous;
+    bool m_hadPrevious = false;
+};
+
+// build/artifacts/<name>: where tests leave files a person may want to inspect.
+std::filesystem::path ArtifactPath(const std::string& name);
+
+// The source tree's root, for sample data under tools/ and tests/.
+std::filesystem::path SourcePath(const std::string& relative);
+
+// A seed for the fuzz target <target>: written to build/artifacts/fuzz-seeds/<target>/<name>.
+void SaveFuzzSeed(const std::string& target, const std::string& name, const std::string& bytes);
+
+std::string ReadFileBytes(const std::filesystem::path& file);
+void WriteFileBytes(const std::filesystem::path& file, const std::string& bytes);
+
+}  // namespace testsupport
