@@ -1,0 +1,13 @@
+#pragma once
+// Values every program of the system must agree on (the record files one
+// program writes, another reads). They are settings under the system's key
+// Software\Quorvane\Marvessa, optional, with the system's default values.
+
+#include <string>
+
+// "RecordCipherKey": the 8-character key of the record files. A value that is
+// not exactly 8 characters long is refused with a CAPPException.
+std::string RecordCipherKey();
+
+// "WorkspacePassword": the password of the election database's workspace user.
+std::string WorkspacePassword();
