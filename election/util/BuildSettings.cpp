@@ -1,10 +1,36 @@
 #include "election/util/BuildSettings.h"
 
-// Until the settings store is in place these are the system's default values.
+#include "election/util/APPException.h"
+#include "election/util/RegistryKey.h"
+
+namespace {
+
+constexpr const char* kProductKey = "Software\\Quorvane\\Marvessa";
+
+// An optional string value of the product key; a missing key or value gives
+// the default.
+std::string OptionalSetting(const std::string& name, const std::string& defaultValue) {
+    HKEY probe = nullptr;
+    const LONG opened = RegOpenKeyEx(HKEY_LOCAL_MACHINE, kProductKey, KEY_QUERY_VALUE, &probe);
+    if (opened == ERROR_FILE_NOT_FOUND)
+        return defaultValue;
+    RegCloseKey(probe);
+    // Any other failure to open is reported by the key wrapper with its text.
+    CRegistryKey key(HKEY_LOCAL_MACHINE, kProductKey, KEY_QUERY_VALUE);
+    std::string value = defaultValue;
+    key.QueryString(name, value, false);
+    return value;
+}
+
+}  // namespace
+
 std::string RecordCipherKey() {
-    return "K7391pQ2";
+    std::string key = OptionalSetting("RecordCipherKey", "K7391pQ2");
+    if (key.size() != 8)
+        throw CAPPException("The setting RecordCipherKey must be exactly 8 characters long");
+    return key;
 }
 
 std::string WorkspacePassword() {
-    return "qrtWELKO";
+    return OptionalSetting("WorkspacePassword", "qrtWELKO");
 }

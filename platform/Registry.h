@@ -1,0 +1,107 @@
+#pragma once
+// The settings store: a typed key/value store shaped like the Windows
+// registry, with one root key, HKEY_LOCAL_MACHINE, and sub-keys named by
+// backslash-separated paths such as "Software\Quorvane\Marvessa".
+//
+// Every value keeps its type (REG_DWORD, REG_SZ, REG_BINARY, ...) and its exact
+// bytes. The store lives in the folder named by the environment variable
+// MARVESSA_REGISTRY (RegistryRootFolder), in one JSON file per root key:
+//
+//   <root>/HKEY_LOCAL_MACHINE.json   { "<key path>": { "<value name>": { "type": ..., "data": ... } } }
+//   <root>/HKEY_LOCAL_MACHINE.lock   taken with flock around every change
+//
+// A 4-byte REG_DWORD value's data is a JSON number; any other value's data is a
+// JSON string whose characters U+0000..U+00FF stand for its bytes 0..255.
+//
+// Every change reads the file, changes it and replaces it under the lock, by
+// writing a temporary file, syncing it, renaming it over the old file and
+// syncing the folder: a reader in any process sees the old or the new store,
+// never a mixture, and writers in different processes lose nothing. Key paths
+// and value names are matched without regard to ASCII case, as on the
+// platform the programs were made for; a key keeps the spelling it was created with.
+
+#include <cstdint>
+#include <string>
+
+using DWORD = std::uint32_t;
+using LONG = std::int32_t;
+using REGSAM = std::uint32_t;
+
+struct RegistryKeyObject;
+using HKEY = RegistryKeyObject*;
+
+// The one root key. Keys opened below it find the store in RegistryRootFolder()
+// as it is at the time of opening.
+extern const HKEY HKEY_LOCAL_MACHINE;
+
+// Result codes (the platform's system error codes).
+enum : LONG {
+    ERROR_SUCCESS = 0,
+    ERROR_FILE_NOT_FOUND = 2,      // no such key or value
+    ERROR_ACCESS_DENIED = 5,       // the key was not opened with the right needed
+    ERROR_INVALID_HANDLE = 6,      // a null key handle
+    ERROR_INVALID_PARAMETER = 87,
+    ERROR_MORE_DATA = 234,         // the caller's buffer is too small; the size needed is returned
+    ERROR_REGISTRY_CORRUPT = 1015, // the store file cannot be understood; it is left as it is
+    ERROR_REGISTRY_IO_FAILED = 1016,
+    ERROR_KEY_DELETED = 1018,      // the open key is no longer in the store
+};
+
+// Value types.
+enum : DWORD {
+    REG_NONE = 0,
+    REG_SZ = 1,
+    REG_EXPAND_SZ = 2,
+    REG_BINARY = 3,
+    REG_DWORD = 4,
+    REG_MULTI_SZ = 7,
+};
+
+// Access rights of an open key.
+enum : REGSAM {
+    KEY_QUERY_VALUE = 0x0001,
+    KEY_SET_VALUE = 0x0002,
+    KEY_CREATE_SUB_KEY = 0x0004,
+    KEY_ENUMERATE_SUB_KEYS = 0x0008,
+    KEY_NOTIFY = 0x0010,
+    KEY_READ = 0x20019,
+    KEY_WRITE = 0x20006,
+    KEY_ALL_ACCESS = 0xF003F,
+};
+
+// RegCreateKeyEx dispositions.
+enum : DWORD {
+    REG_CREATED_NEW_KEY = 1,
+    REG_OPENED_EXISTING_KEY = 2,
+};
+
+// The folder that holds the store: MARVESSA_REGISTRY when it is set and not
+// empty, otherwise /var/lib/marvessa/registry. Read each time a key is opened
+// below HKEY_LOCAL_MACHINE.
+std::string RegistryRootFolder();
+
+// Opens an existing key below key (an open key or HKEY_LOCAL_MACHINE) with the
+// given rights. An empty subKey opens key itself again. A missing key is
+// ERROR_FILE_NOT_FOUND; *result is NULL on every failure.
+LONG RegOpenKeyEx(HKEY key, const std::string& subKey, REGSAM access, HKEY* result);
+
+// Opens the key, creating it and every missing key on its path first.
+// Relative to an open key, creating needs KEY_CREATE_SUB_KEY. The root folder
+// is created (mode 0700) when missing. disposition may be NULL.
+LONG RegCreateKeyEx(HKEY key, const std::string& subKey, REGSAM access, HKEY* result, DWORD* disposition = nullptr);
+
+// Reads a value (needs KEY_QUERY_VALUE). type may be NULL. *dataSize holds
+// the buffer's size on entry and the value's size on return. With data NULL
+// only the size (and type) is returned; a buffer that is too small gives
+// ERROR_MORE_DATA and nothing is copied. A missing value is ERROR_FILE_NOT_FOUND.
+LONG RegQueryValueEx(HKEY key, const std::string& valueName, DWORD* type, std::uint8_t* data, DWORD* dataSize);
+
+// Writes a value of the given type and bytes, replacing any value of that
+// name (needs KEY_SET_VALUE). Durable when it returns ERROR_SUCCESS.
+LONG RegSetValueEx(HKEY key, const std::string& valueName, DWORD type, const std::uint8_t* data, DWORD dataSize);
+
+// Removes a value (needs KEY_SET_VALUE); a missing value is ERROR_FILE_NOT_FOUND.
+LONG RegDeleteValue(HKEY key, const std::string& valueName);
+
+// Releases an open key. Closing HKEY_LOCAL_MACHINE does nothing.
+LONG RegCloseKey(HKEY key);
