@@ -125,6 +125,12 @@ std::optional<std::vector<std::uint8_t>> TextToBytes(const std::string& text) {
     return bytes;
 }
 
+// Key paths and value names are byte strings too; the store keeps them in the
+// same form as string data.
+std::string StoredName(const std::string& name) {
+    return BytesToText(reinterpret_cast<const std::uint8_t*>(name.data()), name.size());
+}
+
 Json EncodeValue(DWORD type, const std::uint8_t* data, DWORD size) {
     Json value = Json::object();
     value["type"] = Json(type);
@@ -293,7 +299,7 @@ bool ResolveKey(HKEY parent, const std::string& subKey, std::string& root, std::
     if (parent == nullptr)
         return false;
     root = parent->predefined ? RegistryRootFolder() : parent->root;
-    path = CanonicalPath(parent->path, subKey);
+    path = CanonicalPath(parent->path, StoredName(subKey));
     return true;
 }
 
@@ -393,7 +399,7 @@ LONG RegQueryValueEx(HKEY key, const std::string& valueName, DWORD* type, std::u
     Json* values = KeyValues(hive, key);
     if (values == nullptr)
         return ERROR_KEY_DELETED;
-    auto it = FindMember(*values, valueName);
+    auto it = FindMember(*values, StoredName(valueName));
     if (it == values->end())
         return ERROR_FILE_NOT_FOUND;
     const auto decoded = DecodeValue(it.value());
@@ -424,11 +430,11 @@ LONG RegSetValueEx(HKEY key, const std::string& valueName, DWORD type, const std
         Json* values = KeyValues(hive, key);
         if (values == nullptr)
             return ERROR_KEY_DELETED;
-        auto it = FindMember(*values, valueName);
+        auto it = FindMember(*values, StoredName(valueName));
         if (it != values->end())
             it.value() = encoded;
         else
-            (*values)[valueName] = encoded;
+            (*values)[StoredName(valueName)] = encoded;
         changed = true;
         return ERROR_SUCCESS;
     });
@@ -441,7 +447,7 @@ LONG RegDeleteValue(HKEY key, const std::string& valueName) {
         Json* values = KeyValues(hive, key);
         if (values == nullptr)
             return ERROR_KEY_DELETED;
-        auto it = FindMember(*values, valueName);
+        auto it = FindMember(*values, StoredName(valueName));
         if (it == values->end())
             return ERROR_FILE_NOT_FOUND;
         values->erase(it);

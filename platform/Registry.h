@@ -12,6 +12,7 @@
 //
 // A 4-byte REG_DWORD value's data is a JSON number; any other value's data is a
 // JSON string whose characters U+0000..U+00FF stand for its bytes 0..255.
+// Key paths and value names are byte strings kept in the same form.
 //
 // Every change reads the file, changes it and replaces it under the lock, by
 // writing a temporary file, syncing it, renaming it over the old file and

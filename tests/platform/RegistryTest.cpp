@@ -110,6 +110,7 @@ const std::vector<TypedValue>& TypedValues() {
         {"ShortNumber", REG_DWORD, {0x05, 0x00}},  // a DWORD type of another size stays as written
         {"Path", REG_EXPAND_SZ, ToBytes(std::string("%HOME%\0", 7))},
         {"Odd", 0x1234, {0x09}},
+        {"Gr\xFC\xDF \x80", REG_SZ, ToBytes(std::string("x\0", 2))},  // so do names
     };
     return values;
 }
@@ -120,6 +121,7 @@ TEST(Registry, TypedValuesWrittenByOneProcessAreReadByAnother) {
     ScopedRegistryRoot root;
     const pid_t writer = StartChild([] {
         HKEY key = CreateKey(kProductKey + "\\Vurododazu Castwell");
+        RegCloseKey(CreateKey(kProductKey + "\\Caf\xE9"));
         for (const TypedValue& value : TypedValues())
             SetOrThrow(key, value.name, value.type, value.data);
         RegCloseKey(key);
@@ -135,6 +137,8 @@ TEST(Registry, TypedValuesWrittenByOneProcessAreReadByAnother) {
         EXPECT_EQ(read.type, expected.type);
         EXPECT_EQ(read.data, expected.data);
     }
+    RegCloseKey(key);
+    ASSERT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, kProductKey + "\\CAF\xE9", KEY_READ, &key), ERROR_SUCCESS);
     RegCloseKey(key);
 
     // The store is a readable file: a 4-byte number is a JSON number, text is text.
