@@ -3,8 +3,8 @@
 # on its committed seeds and on the seeds the tests left behind. Fails when
 # any target finds a crash or a sanitizer report.
 set -u
-build=$1
-artifact_seeds=$2
+build=$(cd "$1" && pwd)
+artifact_seeds=$(mkdir -p "$2" && cd "$2" && pwd)
 seconds=${3:-60}
 here=$(cd "$(dirname "$0")" && pwd)
 
@@ -20,7 +20,7 @@ trap 'rm -rf "$work"' EXIT
 pids=()
 names=()
 for target in "${targets[@]}"; do
-  [ -x "$target" ] || continue
+  [ -f "$target" ] && [ -x "$target" ] || continue
   name=$(basename "$target")
   short=${name#fuzz_}
   corpus="$work/$short"
