@@ -235,6 +235,16 @@ bool WriteAll(int fd, const std::string& bytes) {
     return true;
 }
 
+// Makes the folder's entries (a renamed or created file or folder) durable.
+bool SyncFolder(const std::string& folder) {
+    const int fd = open(folder.empty() ? "/" : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = fsync(fd) == 0;
+    close(fd);
+    return synced;
+}
+
 // Replaces the store file: temporary file, sync, rename, sync of the folder.
 LONG SaveHive(const std::string& root, const Json& hive) {
     const std::string path = HivePath(root);
@@ -247,12 +257,7 @@ LONG SaveHive(const std::string& root, const Json& hive) {
         unlink(temporary.c_str());
         return ERROR_REGISTRY_IO_FAILED;
     }
-    const int folder = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0)
-        return ERROR_REGISTRY_IO_FAILED;
-    const bool synced = fsync(folder) == 0;
-    close(folder);
-    return synced ? ERROR_SUCCESS : ERROR_REGISTRY_IO_FAILED;
+    return SyncFolder(root) ? ERROR_SUCCESS : ERROR_REGISTRY_IO_FAILED;
 }
 
 // Read-modify-write of the store under the lock that every writing process
@@ -285,8 +290,13 @@ LONG ChangeHive(const std::string& root, const std::function<LONG(Json&, bool& c
 bool MakeFolders(const std::string& folder) {
     for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
         const std::string prefix = folder.substr(0, slash);
-        if (!prefix.empty() && mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST)
+        if (!prefix.empty() && mkdir(prefix.c_str(), 0700) == 0) {
+            const std::size_t parent = prefix.find_last_of('/');
+            if (!SyncFolder(parent == std::string::npos ? "." : prefix.substr(0, parent)))
+                return false;
+        } else if (!prefix.empty() && errno != EEXIST) {
             return false;
+        }
         if (slash == std::string::npos)
             break;
     }
