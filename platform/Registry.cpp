@@ -323,6 +323,16 @@ Json* KeyValues(Json& hive, HKEY key) {
     return it == hive.end() ? nullptr : &it.value();
 }
 
+// The open key's value named valueName in hive: ERROR_KEY_DELETED when the
+// key is gone, ERROR_FILE_NOT_FOUND (with values set) when the value is missing.
+LONG FindValue(Json& hive, HKEY key, const std::string& valueName, Json*& values, Json::iterator& value) {
+    values = KeyValues(hive, key);
+    if (values == nullptr)
+        return ERROR_KEY_DELETED;
+    value = FindMember(*values, StoredName(valueName));
+    return value == values->end() ? ERROR_FILE_NOT_FOUND : ERROR_SUCCESS;
+}
+
 // Values live in the keys below the root key, and each use needs its right.
 LONG CheckValueAccess(HKEY key, REGSAM right) {
     if (key == nullptr)
@@ -406,12 +416,10 @@ LONG RegQueryValueEx(HKEY key, const std::string& valueName, DWORD* type, std::u
     Json hive;
     if (const LONG loaded = LoadHive(key->root, hive); loaded != ERROR_SUCCESS)
         return loaded;
-    Json* values = KeyValues(hive, key);
-    if (values == nullptr)
-        return ERROR_KEY_DELETED;
-    auto it = FindMember(*values, StoredName(valueName));
-    if (it == values->end())
-        return ERROR_FILE_NOT_FOUND;
+    Json* values = nullptr;
+    Json::iterator it;
+    if (const LONG found = FindValue(hive, key, valueName, values, it); found != ERROR_SUCCESS)
+        return found;
     const auto decoded = DecodeValue(it.value());
     if (!decoded)
         return ERROR_REGISTRY_CORRUPT;
@@ -437,14 +445,15 @@ LONG RegSetValueEx(HKEY key, const std::string& valueName, DWORD type, const std
         return ERROR_INVALID_PARAMETER;
     const Json encoded = EncodeValue(type, data, dataSize);
     return ChangeHive(key->root, [&](Json& hive, bool& changed) {
-        Json* values = KeyValues(hive, key);
-        if (values == nullptr)
-            return ERROR_KEY_DELETED;
-        auto it = FindMember(*values, StoredName(valueName));
-        if (it != values->end())
+        Json* values = nullptr;
+        Json::iterator it;
+        const LONG found = FindValue(hive, key, valueName, values, it);
+        if (found == ERROR_SUCCESS)
             it.value() = encoded;
-        else
+        else if (found == ERROR_FILE_NOT_FOUND)
             (*values)[StoredName(valueName)] = encoded;
+        else
+            return found;
         changed = true;
         return ERROR_SUCCESS;
     });
@@ -454,12 +463,10 @@ LONG RegDeleteValue(HKEY key, const std::string& valueName) {
     if (const LONG access = CheckValueAccess(key, KEY_SET_VALUE); access != ERROR_SUCCESS)
         return access;
     return ChangeHive(key->root, [&](Json& hive, bool& changed) {
-        Json* values = KeyValues(hive, key);
-        if (values == nullptr)
-            return ERROR_KEY_DELETED;
-        auto it = FindMember(*values, StoredName(valueName));
-        if (it == values->end())
-            return ERROR_FILE_NOT_FOUND;
+        Json* values = nullptr;
+        Json::iterator it;
+        if (const LONG found = FindValue(hive, key, valueName, values, it); found != ERROR_SUCCESS)
+            return found;
         values->erase(it);
         changed = true;
         return ERROR_SUCCESS;

@@ -36,45 +36,37 @@ using HKEY = RegistryKeyObject*;
 extern const HKEY HKEY_LOCAL_MACHINE;
 
 // Result codes (the platform's system error codes).
-enum : LONG {
-    ERROR_SUCCESS = 0,
-    ERROR_FILE_NOT_FOUND = 2,      // no such key or value
-    ERROR_ACCESS_DENIED = 5,       // the key was not opened with the right needed
-    ERROR_INVALID_HANDLE = 6,      // a null key handle
-    ERROR_INVALID_PARAMETER = 87,
-    ERROR_MORE_DATA = 234,         // the caller's buffer is too small; the size needed is returned
-    ERROR_REGISTRY_CORRUPT = 1015, // the store file cannot be understood; it is left as it is
-    ERROR_REGISTRY_IO_FAILED = 1016,
-    ERROR_KEY_DELETED = 1018,      // the open key is no longer in the store
-};
+inline constexpr LONG ERROR_SUCCESS = 0;
+inline constexpr LONG ERROR_FILE_NOT_FOUND = 2;  // no such key or value
+inline constexpr LONG ERROR_ACCESS_DENIED = 5;  // the key was not opened with the right needed
+inline constexpr LONG ERROR_INVALID_HANDLE = 6;  // a null key handle
+inline constexpr LONG ERROR_INVALID_PARAMETER = 87;
+inline constexpr LONG ERROR_MORE_DATA = 234;  // the caller's buffer is too small; the size needed is returned
+inline constexpr LONG ERROR_REGISTRY_CORRUPT = 1015;  // the store file cannot be understood; it is left as it is
+inline constexpr LONG ERROR_REGISTRY_IO_FAILED = 1016;
+inline constexpr LONG ERROR_KEY_DELETED = 1018;  // the open key is no longer in the store
 
 // Value types.
-enum : DWORD {
-    REG_NONE = 0,
-    REG_SZ = 1,
-    REG_EXPAND_SZ = 2,
-    REG_BINARY = 3,
-    REG_DWORD = 4,
-    REG_MULTI_SZ = 7,
-};
+inline constexpr DWORD REG_NONE = 0;
+inline constexpr DWORD REG_SZ = 1;
+inline constexpr DWORD REG_EXPAND_SZ = 2;
+inline constexpr DWORD REG_BINARY = 3;
+inline constexpr DWORD REG_DWORD = 4;
+inline constexpr DWORD REG_MULTI_SZ = 7;
 
 // Access rights of an open key.
-enum : REGSAM {
-    KEY_QUERY_VALUE = 0x0001,
-    KEY_SET_VALUE = 0x0002,
-    KEY_CREATE_SUB_KEY = 0x0004,
-    KEY_ENUMERATE_SUB_KEYS = 0x0008,
-    KEY_NOTIFY = 0x0010,
-    KEY_READ = 0x20019,
-    KEY_WRITE = 0x20006,
-    KEY_ALL_ACCESS = 0xF003F,
-};
+inline constexpr REGSAM KEY_QUERY_VALUE = 0x0001;
+inline constexpr REGSAM KEY_SET_VALUE = 0x0002;
+inline constexpr REGSAM KEY_CREATE_SUB_KEY = 0x0004;
+inline constexpr REGSAM KEY_ENUMERATE_SUB_KEYS = 0x0008;
+inline constexpr REGSAM KEY_NOTIFY = 0x0010;
+inline constexpr REGSAM KEY_READ = 0x20019;
+inline constexpr REGSAM KEY_WRITE = 0x20006;
+inline constexpr REGSAM KEY_ALL_ACCESS = 0xF003F;
 
 // RegCreateKeyEx dispositions.
-enum : DWORD {
-    REG_CREATED_NEW_KEY = 1,
-    REG_OPENED_EXISTING_KEY = 2,
-};
+inline constexpr DWORD REG_CREATED_NEW_KEY = 1;
+inline constexpr DWORD REG_OPENED_EXISTING_KEY = 2;
 
 // The folder that holds the store: MARVESSA_REGISTRY when it is set and not
 // empty, otherwise /var/lib/marvessa/registry. Read each time a key is opened

@@ -187,12 +187,12 @@ TEST(Registry, OpeningNeedsAnExistingKeyAndCreatingMakesTheWholePath) {
     ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, kProductKey + "\\Vurododazu Castwell", KEY_ALL_ACCESS, &key,
                              &disposition),
               ERROR_SUCCESS);
-    EXPECT_EQ(disposition, DWORD(REG_CREATED_NEW_KEY));
+    EXPECT_EQ(disposition, REG_CREATED_NEW_KEY);
     RegCloseKey(key);
     ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, "SOFTWARE\\quorvane\\Marvessa\\", KEY_ALL_ACCESS, &key,
                              &disposition),
               ERROR_SUCCESS);
-    EXPECT_EQ(disposition, DWORD(REG_OPENED_EXISTING_KEY));
+    EXPECT_EQ(disposition, REG_OPENED_EXISTING_KEY);
 
     // A sub-key opened below an open key is the same key as the full path.
     HKEY sub = nullptr;

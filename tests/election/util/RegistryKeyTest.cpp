@@ -122,10 +122,10 @@ TEST_F(RegistryKeyTest, SettersWriteTheirTypes) {
         key.SetDWORD("ProtCounter", 5);
         key.SetBinaryValue("PrintReverse", {1});
     }
-    EXPECT_EQ(TypeAndSize("SysDir"), std::make_pair(DWORD(REG_SZ), DWORD(6)));  // terminating zero included
-    EXPECT_EQ(TypeAndSize("PrinterComPort"), std::make_pair(DWORD(REG_SZ), DWORD(1)));
-    EXPECT_EQ(TypeAndSize("ProtCounter"), std::make_pair(DWORD(REG_DWORD), DWORD(4)));
-    EXPECT_EQ(TypeAndSize("PrintReverse"), std::make_pair(DWORD(REG_BINARY), DWORD(1)));
+    EXPECT_EQ(TypeAndSize("SysDir"), std::make_pair(REG_SZ, DWORD(6)));  // terminating zero included
+    EXPECT_EQ(TypeAndSize("PrinterComPort"), std::make_pair(REG_SZ, DWORD(1)));
+    EXPECT_EQ(TypeAndSize("ProtCounter"), std::make_pair(REG_DWORD, DWORD(4)));
+    EXPECT_EQ(TypeAndSize("PrintReverse"), std::make_pair(REG_BINARY, DWORD(1)));
 }
 
 TEST_F(RegistryKeyTest, FailedWritesAndClosedKeysRaiseTheirTexts) {
