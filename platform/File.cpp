@@ -1,0 +1,162 @@
+#include "platform/File.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+std::string CFileException::GetMessage() const {
+    std::string text = m_osError ? std::strerror(m_osError) : "File error";
+    if (!m_fileName.empty())
+        text += ": " + m_fileName;
+    return text;
+}
+
+CFile::~CFile() {
+    Abort();
+}
+
+bool CFile::Open(const std::string& path, unsigned flags, CFileException* error) {
+    Abort();
+    int oflags = O_CLOEXEC;
+    if (flags & modeReadWrite)
+        oflags |= O_RDWR;
+    else if (flags & modeWrite)
+        oflags |= O_WRONLY;
+    else
+        oflags |= O_RDONLY;
+    if (flags & modeCreate) {
+        oflags |= O_CREAT;
+        if (flags & modeCreateNew)
+            oflags |= O_EXCL;
+        else if (!(flags & modeNoTruncate))
+            oflags |= O_TRUNC;
+    }
+    int fd;
+    do {
+        fd = ::open(path.c_str(), oflags, 0644);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        if (error)
+            *error = CFileException(errno, path);
+        return false;
+    }
+    m_fd = fd;
+    m_path = path;
+    return true;
+}
+
+void CFile::Close() {
+    if (m_fd < 0)
+        return;
+    int fd = m_fd;
+    m_fd = -1;
+    if (::close(fd) != 0 && errno != EINTR)
+        throw CFileException(errno, m_path);
+}
+
+void CFile::Abort() noexcept {
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+}
+
+void CFile::ThrowLastError() const {
+    throw CFileException(errno, m_path);
+}
+
+std::uint32_t CFile::Read(void* buffer, std::uint32_t count) {
+    auto* out = static_cast<char*>(buffer);
+    std::uint32_t done = 0;
+    while (done < count) {
+        ssize_t got = ::read(m_fd, out + done, count - done);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            ThrowLastError();
+        }
+        if (got == 0)
+            break;
+        done += static_cast<std::uint32_t>(got);
+    }
+    return done;
+}
+
+void CFile::Write(const void* buffer, std::uint32_t count) {
+    const auto* in = static_cast<const char*>(buffer);
+    std::uint32_t done = 0;
+    while (done < count) {
+        ssize_t put = ::write(m_fd, in + done, count - done);
+        if (put < 0) {
+            if (errno == EINTR)
+                continue;
+            ThrowLastError();
+        }
+        if (put == 0) {
+            errno = EIO;
+            ThrowLastError();
+        }
+        done += static_cast<std::uint32_t>(put);
+    }
+}
+
+std::uint64_t CFile::Seek(std::int64_t offset, SeekPosition from) {
+    int whence = from == begin ? SEEK_SET : from == current ? SEEK_CUR : SEEK_END;
+    off_t position = ::lseek(m_fd, offset, whence);
+    if (position < 0)
+        ThrowLastError();
+    return static_cast<std::uint64_t>(position);
+}
+
+std::uint64_t CFile::GetPosition() const {
+    off_t position = ::lseek(m_fd, 0, SEEK_CUR);
+    if (position < 0)
+        ThrowLastError();
+    return static_cast<std::uint64_t>(position);
+}
+
+std::uint64_t CFile::GetLength() const {
+    struct stat info;
+    if (::fstat(m_fd, &info) != 0)
+        ThrowLastError();
+    return static_cast<std::uint64_t>(info.st_size);
+}
+
+void CFile::SetLength(std::uint64_t length) {
+    int result;
+    do {
+        result = ::ftruncate(m_fd, static_cast<off_t>(length));
+    } while (result != 0 && errno == EINTR);
+    if (result != 0)
+        ThrowLastError();
+}
+
+void CFile::Flush() {
+    if (::fsync(m_fd) != 0)
+        ThrowLastError();
+}
+
+std::string CFile::GetFileName() const {
+    std::size_t slash = m_path.find_last_of('/');
+    return slash == std::string::npos ? m_path : m_path.substr(slash + 1);
+}
+
+bool CFile::GetStatus(const std::string& path) {
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0;
+}
+
+void CFile::SyncParentFolder(const std::string& path) {
+    std::size_t slash = path.find_last_of('/');
+    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        throw CFileException(errno, folder);
+    int result = ::fsync(fd);
+    int error = errno;
+    ::close(fd);
+    if (result != 0)
+        throw CFileException(error, folder);
+}

@@ -1,0 +1,81 @@
+#pragma once
+// The platform's file: one POSIX file descriptor behind the interface the
+// class library's file class offers (open with mode flags, read, write, seek,
+// flush to stable storage, close). Failures after a successful open throw
+// CFileException.
+
+#include <cstdint>
+#include <string>
+
+#include "platform/Exception.h"
+
+class CFileException : public CException {
+public:
+    CFileException() = default;
+    CFileException(int osError, std::string fileName) : m_osError(osError), m_fileName(std::move(fileName)) {}
+
+    int OsError() const { return m_osError; }
+    const std::string& FileName() const { return m_fileName; }
+
+    // The system's text for the error, followed by the file's path.
+    std::string GetMessage() const override;
+
+private:
+    int m_osError = 0;
+    std::string m_fileName;
+};
+
+class CFile {
+public:
+    enum OpenFlags : unsigned {
+        modeRead = 0x0000,
+        modeWrite = 0x0001,
+        modeReadWrite = 0x0002,
+        // Creates the file, emptying one that exists unless modeNoTruncate is given.
+        modeCreate = 0x1000,
+        modeNoTruncate = 0x2000,
+        // With modeCreate: fails when the file exists already (never overwrites).
+        modeCreateNew = 0x4000,
+    };
+    enum SeekPosition { begin = 0, current = 1, end = 2 };
+
+    CFile() = default;
+    virtual ~CFile();
+    CFile(const CFile&) = delete;
+    CFile& operator=(const CFile&) = delete;
+
+    // Opens path; false (and error filled when given) when it cannot be opened.
+    virtual bool Open(const std::string& path, unsigned flags, CFileException* error = nullptr);
+    // Closes the file; a failing close throws (the descriptor is released anyway).
+    void Close();
+    // Closes without reporting failures; for error paths and destructors.
+    void Abort() noexcept;
+    bool IsOpen() const { return m_fd >= 0; }
+
+    // Reads up to count bytes; fewer only at the end of the file.
+    std::uint32_t Read(void* buffer, std::uint32_t count);
+    // Writes all count bytes at the current position.
+    void Write(const void* buffer, std::uint32_t count);
+    std::uint64_t Seek(std::int64_t offset, SeekPosition from);
+    std::uint64_t GetPosition() const;
+    std::uint64_t GetLength() const;
+    void SetLength(std::uint64_t length);
+    // Brings the file's data to stable storage (fsync).
+    void Flush();
+
+    const std::string& GetFilePath() const { return m_path; }
+    // The name without its folder.
+    std::string GetFileName() const;
+
+    // True when an entry exists at path (the file-status query).
+    static bool GetStatus(const std::string& path);
+    // Brings the folder that holds path to stable storage, so that a file just
+    // created there survives a power loss. Throws CFileException on failure.
+    static void SyncParentFolder(const std::string& path);
+
+private:
+    [[noreturn]] void ThrowLastError() const;
+
+    int m_fd = -1;
+    std::string m_path;
+};
