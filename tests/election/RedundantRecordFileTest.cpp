@@ -1,0 +1,334 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "RecordTestSupport.h"
+#include "election/AuditFile.h"
+#include "election/RedundantRecordFile.h"
+#include "election/VoterHistoryFile.h"
+
+namespace fs = std::filesystem;
+using recordtest::CopyFolders;
+using recordtest::ErrorOf;
+using recordtest::ExampleHeader;
+using testsupport::ReadFileBytes;
+using testsupport::WriteFileBytes;
+
+namespace {
+
+// A record file of the results file's name with plain payloads.
+class RecordFile : public CRedundantRecordFile {
+public:
+    RecordFile(const CElectionHeader& header, const std::string& main, const std::string& secondary)
+        : CRedundantRecordFile(header, main, secondary) {
+        m_baseName = "election.brs";
+    }
+};
+
+CByteArray Payload(int i) {
+    CByteArray bytes;
+    AppendString(bytes, "record " + std::to_string(i));
+    AppendInt32(bytes, static_cast<std::uint32_t>(i));
+    return bytes;
+}
+
+CByteArray Read(CRedundantRecordFile& file, int n, int copies) {
+    CRecordBuffer buffer;
+    file.ReadRecord(n, buffer, copies);
+    return buffer;
+}
+
+// Creates a file with count records in both copies.
+void MakeFile(const CopyFolders& f, int count, const CElectionHeader& header = ExampleHeader()) {
+    RecordFile file(header, f.main, f.medium);
+    file.Open(CRedundantRecordFile::modeCreateFile);
+    for (int i = 1; i <= count; ++i)
+        file.AppendRecord(Payload(i));
+}
+
+std::uint32_t StoredSize(int i) {
+    return static_cast<std::uint32_t>(CRecordFile::StoredSize(Payload(i).size()));
+}
+
+}  // namespace
+
+TEST(RedundantRecordFile, CreateAppendAndReopen) {
+    CopyFolders f;
+    {
+        RecordFile file(ExampleHeader(), f.main, f.medium);
+        file.Open(CRedundantRecordFile::modeCreateFile);
+        EXPECT_TRUE(file.FilesExist(CRedundantRecordFile::bothCopies));
+        for (int i = 1; i <= 3; ++i)
+            file.AppendRecord(Payload(i));
+        EXPECT_EQ(file.GetHeader().recordCount, 3);
+    }
+    EXPECT_EQ(ReadFileBytes(f.MainFile("election.brs")), ReadFileBytes(f.MediumFile("election.brs")));
+
+    CElectionHeader header = ExampleHeader();
+    header.pollStatus = 1;  // taken over from the file
+    RecordFile file(header, f.main, f.medium);
+    file.Open(CRedundantRecordFile::modeOpenExisting);
+    EXPECT_EQ(file.GetHeader().recordCount, 3);
+    EXPECT_EQ(file.GetHeader().pollStatus, 3);
+    for (int copies : {1, 2}) {
+        CElectionHeader stored;
+        file.ReadHeader(stored, copies);
+        EXPECT_EQ(stored.recordCount, 3);
+        for (int i = 1; i <= 3; ++i)
+            EXPECT_EQ(Read(file, i, copies), Payload(i));
+    }
+    EXPECT_TRUE(Read(file, 4, 1).empty());
+    EXPECT_EQ(ErrorOf([&] { Read(file, 5, 1); }), "Error reading record from the main file - election.brs");
+    EXPECT_EQ(ErrorOf([&] { Read(file, 5, 2); }), "Error reading record from the secondary file - election.brs");
+
+    // Reading through a bracket: one pass, sequential records.
+    file.BeginAccess(CRedundantRecordFile::bothCopies, CFile::modeRead);
+    for (int i = 3; i >= 1; --i)
+        EXPECT_EQ(Read(file, i, 2), Payload(i));
+    EXPECT_EQ(Read(file, 1, 1), Payload(1));
+    EXPECT_EQ(Read(file, 2, 1), Payload(2));
+    file.EndAccess(CRedundantRecordFile::bothCopies);
+
+    file.SetPollStatus(5);
+    file.AppendRecord(Payload(4));
+    RecordFile again(header, f.main, f.medium);
+    again.Open(CRedundantRecordFile::modeOpenExisting);
+    EXPECT_EQ(again.GetHeader().pollStatus, 5);
+    EXPECT_EQ(Read(again, 4, 2), Payload(4));
+}
+
+TEST(RedundantRecordFile, CreatingOverAnExistingCopyIsRefusedAndTouchesNothing) {
+    CopyFolders f;
+    MakeFile(f, 1);
+    const std::string main = ReadFileBytes(f.MainFile("election.brs"));
+    const std::string medium = ReadFileBytes(f.MediumFile("election.brs"));
+    RecordFile file(ExampleHeader(), f.main, f.medium);
+    EXPECT_EQ(ErrorOf([&] { file.Open(CRedundantRecordFile::modeCreateFile); }),
+              "Error writing header to main file - election.brs");
+    fs::remove(f.MainFile("election.brs"));
+    EXPECT_EQ(ErrorOf([&] { file.Open(CRedundantRecordFile::modeCreateFile); }),
+              "Error writing header to secondary file - election.brs");
+    EXPECT_FALSE(fs::exists(f.MainFile("election.brs")));
+    EXPECT_EQ(ReadFileBytes(f.MediumFile("election.brs")), medium);
+    EXPECT_FALSE(main.empty());
+}
+
+TEST(RedundantRecordFile, WithoutSecondaryFolderOnlyTheMainCopyIsKept) {
+    CopyFolders f;
+    RecordFile file(ExampleHeader(), f.main, "");
+    file.Open(CRedundantRecordFile::modeCreateFile);
+    file.AppendRecord(Payload(1));
+    EXPECT_FALSE(fs::exists(f.medium));
+    CRecordBuffer untouched(CByteArray{9});
+    file.ReadRecord(1, untouched, CRedundantRecordFile::secondaryCopy);  // selector 2 does nothing
+    EXPECT_EQ(untouched, CByteArray{9});
+    file.WriteHeader(CRedundantRecordFile::secondaryCopy);
+    RecordFile again(ExampleHeader(), f.main, "");
+    again.Open(CRedundantRecordFile::modeOpenExisting);
+    EXPECT_EQ(Read(again, 1, 3), Payload(1));
+}
+
+TEST(RedundantRecordFile, OpeningChecksBothCopies) {
+    CopyFolders f;
+    MakeFile(f, 3);
+    const std::string main = ReadFileBytes(f.MainFile("election.brs"));
+    const std::string medium = ReadFileBytes(f.MediumFile("election.brs"));
+    const std::size_t lastRecord = main.size() - StoredSize(3);
+    const std::size_t secondRecord = lastRecord - StoredSize(2);
+    CElectionHeader otherElection = ExampleHeader();
+    otherElection.ElectionID = 13;
+    CopyFolders other;
+    MakeFile(other, 3, otherElection);
+
+    const struct {
+        const char* name;
+        std::string mainBytes, mediumBytes;
+        bool removeMain, removeMedium;
+        const char* error;
+    } cases[] = {
+        {"intact", main, medium, false, false, ""},
+        {"main missing", main, medium, true, false, "Main file is missing. - election.brs"},
+        {"secondary missing", main, medium, false, true, "Secondary file is missing - election.brs"},
+        {"main cut inside its last record", main.substr(0, main.size() - 3), medium, false, false,
+         "Error validating main file - election.brs"},
+        {"main cut inside an earlier record", main.substr(0, secondRecord + 5), medium, false, false,
+         "Error validating main file - election.brs"},
+        {"secondary cut inside its last record", main, medium.substr(0, lastRecord + 2), false, false,
+         "Error validating secondary file - election.brs"},
+        {"uncounted bytes behind the last record", main + std::string("\x30\x00\x00", 3), medium, false, false, ""},
+        {"secondary from another election", main, ReadFileBytes(other.MediumFile("election.brs")), false, false,
+         "Invalid file header - election.brs"},
+        {"empty main", "", medium, false, false, "Error reading header from the main file - election.brs"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFileBytes(f.MainFile("election.brs"), c.mainBytes);
+        WriteFileBytes(f.MediumFile("election.brs"), c.mediumBytes);
+        if (c.removeMain)
+            fs::remove(f.MainFile("election.brs"));
+        if (c.removeMedium)
+            fs::remove(f.MediumFile("election.brs"));
+        RecordFile file(ExampleHeader(), f.main, f.medium);
+        EXPECT_EQ(ErrorOf([&] { file.Open(CRedundantRecordFile::modeOpenExisting); }), c.error);
+    }
+}
+
+TEST(RedundantRecordFile, AppendStopsWhenACopyCarriesAnotherHeader) {
+    CopyFolders f;
+    MakeFile(f, 1);
+    RecordFile file(ExampleHeader(), f.main, f.medium);
+    file.Open(CRedundantRecordFile::modeOpenExisting);
+    CElectionHeader otherElection = ExampleHeader();
+    otherElection.ElectionID = 99;
+    CopyFolders other;
+    MakeFile(other, 1, otherElection);
+    fs::copy_file(other.MediumFile("election.brs"), f.MediumFile("election.brs"),
+                  fs::copy_options::overwrite_existing);
+    const std::string main = ReadFileBytes(f.MainFile("election.brs"));
+    EXPECT_EQ(ErrorOf([&] { file.AppendRecord(Payload(2)); }), "Invalid file header - election.brs");
+    EXPECT_EQ(ReadFileBytes(f.MainFile("election.brs")), main);
+    EXPECT_EQ(file.GetHeader().recordCount, 1);
+}
+
+TEST(RedundantRecordFile, CounterBatchIsAdoptedOnlyWhenUnknown) {
+    CopyFolders f;
+    MakeFile(f, 0);
+    CElectionHeader unknown = ExampleHeader();
+    unknown.CounterBatchKey = -1;
+    unknown.CounterBatchId = -1;
+    unknown.DownloadVersion = 0;
+    RecordFile adopting(unknown, f.main, f.medium);
+    adopting.Open(CRedundantRecordFile::modeOpenExisting);
+    EXPECT_EQ(adopting.GetHeader(), ExampleHeader());
+
+    CElectionHeader otherBatch = ExampleHeader();
+    otherBatch.CounterBatchKey = 77;
+    RecordFile keeping(otherBatch, f.main, f.medium);
+    EXPECT_EQ(ErrorOf([&] { keeping.Open(CRedundantRecordFile::modeOpenExisting); }),
+              "Invalid file header - election.brs");
+    EXPECT_EQ(keeping.GetHeader().CounterBatchKey, 77);
+}
+
+TEST(RedundantRecordFile, RewritingAHeaderNeverRecreatesAMissingCopy) {
+    CopyFolders f;
+    MakeFile(f, 2);
+    RecordFile file(ExampleHeader(), f.main, f.medium);
+    file.Open(CRedundantRecordFile::modeOpenExisting);
+    const std::string medium = ReadFileBytes(f.MediumFile("election.brs"));
+    fs::remove(f.MainFile("election.brs"));
+    EXPECT_EQ(ErrorOf([&] { file.SetPollStatus(5); }), "Error opening main file - election.brs");
+    EXPECT_FALSE(fs::exists(f.MainFile("election.brs")));
+    EXPECT_EQ(ReadFileBytes(f.MediumFile("election.brs")), medium);
+    EXPECT_EQ(ErrorOf([&] { file.WriteHeader(CRedundantRecordFile::secondaryCopy); }), "");
+    fs::remove(f.MediumFile("election.brs"));
+    EXPECT_EQ(ErrorOf([&] { file.WriteHeader(CRedundantRecordFile::secondaryCopy); }),
+              "Error opening secondary file - election.brs");
+    EXPECT_FALSE(fs::exists(f.MediumFile("election.brs")));
+}
+
+TEST(RedundantRecordFile, WriteRecordAtKeepsTheRecordsBehind) {
+    CopyFolders f;
+    MakeFile(f, 3);
+    RecordFile file(ExampleHeader(), f.main, f.medium);
+    file.Open(CRedundantRecordFile::modeOpenExisting);
+    CByteArray sameLength = Payload(7);  // same stored length as Payload(2)
+    file.WriteRecordAt(2, sameLength, CRedundantRecordFile::mainCopy);
+    EXPECT_EQ(Read(file, 1, 1), Payload(1));
+    EXPECT_EQ(Read(file, 2, 1), sameLength);
+    EXPECT_EQ(Read(file, 3, 1), Payload(3));
+    EXPECT_EQ(Read(file, 2, 2), Payload(2));  // the secondary copy was not selected
+
+    const std::string before = ReadFileBytes(f.MediumFile("election.brs"));
+    CByteArray longer = Payload(2);
+    longer.resize(longer.size() + 8);
+    EXPECT_EQ(ErrorOf([&] { file.WriteRecordAt(2, longer, CRedundantRecordFile::secondaryCopy); }),
+              "Error writing record to secondary file - election.brs");
+    EXPECT_EQ(ErrorOf([&] { file.WriteRecordAt(4, Payload(4), CRedundantRecordFile::mainCopy); }),
+              "Error writing record to main file - election.brs");
+    EXPECT_EQ(ReadFileBytes(f.MediumFile("election.brs")), before);
+}
+
+TEST(RedundantRecordFile, AnAppendInterruptedBetweenTheCopiesIsRolledBackOnOpening) {
+    CopyFolders f;
+    MakeFile(f, 2);
+    const std::string medium = ReadFileBytes(f.MediumFile("election.brs"));
+    {
+        RecordFile file(ExampleHeader(), f.main, f.medium);
+        file.Open(CRedundantRecordFile::modeOpenExisting);
+        file.AppendRecord(Payload(3));
+    }
+    // The secondary copy as it was before the append reached it.
+    WriteFileBytes(f.MediumFile("election.brs"), medium);
+
+    RecordFile file(ExampleHeader(), f.main, f.medium);
+    file.Open(CRedundantRecordFile::modeOpenExisting);
+    EXPECT_EQ(file.GetHeader().recordCount, 2);
+    file.AppendRecord(Payload(9));
+    EXPECT_EQ(ReadFileBytes(f.MainFile("election.brs")), ReadFileBytes(f.MediumFile("election.brs")));
+    EXPECT_EQ(Read(file, 3, 1), Payload(9));
+    EXPECT_TRUE(Read(file, 4, 1).empty());
+
+    // A secondary copy two records behind is no interrupted append.
+    CopyFolders g;
+    MakeFile(g, 1);
+    const std::string early = ReadFileBytes(g.MediumFile("election.brs"));
+    {
+        RecordFile grow(ExampleHeader(), g.main, g.medium);
+        grow.Open(CRedundantRecordFile::modeOpenExisting);
+        grow.AppendRecord(Payload(2));
+        grow.AppendRecord(Payload(3));
+    }
+    WriteFileBytes(g.MediumFile("election.brs"), early);
+    RecordFile behind(ExampleHeader(), g.main, g.medium);
+    EXPECT_EQ(ErrorOf([&] { behind.Open(CRedundantRecordFile::modeOpenExisting); }),
+              "Invalid file header - election.brs");
+}
+
+TEST(AuditFile, EntriesAreTimeStampedLines) {
+    std::tm when{};
+    when.tm_year = 100;
+    when.tm_mon = 0;
+    when.tm_mday = 31;
+    when.tm_hour = 14;
+    when.tm_min = 5;
+    when.tm_sec = 9;
+    EXPECT_EQ(CAuditFile::FormatEntry(when, "Election opened"), "01/31/00 14:05.09 - Election opened");
+    EXPECT_EQ(CAuditFile::FormatEntry(when, "%s%n"), "01/31/00 14:05.09 - %s%n");
+
+    CopyFolders f;
+    CAuditFile audit(ExampleHeader(), f.main, f.medium);
+    audit.Open(CRedundantRecordFile::modeCreateFile);
+    audit.AddEntry("**** START OF AUDIT FILE ****");
+    audit.AddEntry("");
+    EXPECT_EQ(audit.GetHeader().recordCount, 2);
+    std::string entry;
+    audit.GetEntry(1, entry, CRedundantRecordFile::secondaryCopy);
+    EXPECT_EQ(entry.size(), 17u + 3 + 29);
+    EXPECT_EQ(entry.substr(17), " - **** START OF AUDIT FILE ****");
+    audit.GetEntry(2, entry, CRedundantRecordFile::mainCopy);
+    EXPECT_EQ(entry.size(), 20u);
+    EXPECT_EQ(entry.substr(17), " - ");
+    EXPECT_EQ(ErrorOf([&] { audit.GetEntry(3, entry, CRedundantRecordFile::mainCopy); }), "Reached end of data");
+
+    CElectionHeader other = ExampleHeader();
+    other.VoteCenterKey = 4;
+    CAuditFile stranger(other, f.main, f.medium);
+    EXPECT_EQ(ErrorOf([&] { stranger.Open(CRedundantRecordFile::modeOpenExisting); }),
+              "Invalid file header - election.adt");
+}
+
+TEST(VoterHistoryFile, RecordsReadBack) {
+    CopyFolders f;
+    CVoterHistoryFile history(ExampleHeader(), f.main, f.medium);
+    history.Open(CRedundantRecordFile::modeCreateFile);
+    EXPECT_EQ(history.GetBaseName(), "election.vhs");
+    CByteArray payload;
+    AppendInt32(AppendString(payload, "000123456789"), 7);
+    history.AppendRecord(payload);
+    std::string voter;
+    std::int32_t ballot = 0;
+    history.GetRecord(1, voter, ballot);
+    EXPECT_EQ(voter, "000123456789");
+    EXPECT_EQ(ballot, 7);
+    EXPECT_EQ(ErrorOf([&] { history.GetRecord(2, voter, ballot); }), "Reached end of data");
+}
