@@ -150,6 +150,27 @@ std::uint32_t RoundFunction(std::uint32_t r, std::uint32_t key0, std::uint32_t k
     return out;
 }
 
+void CryptBlock(const std::uint8_t input[8], std::uint8_t output[8], const DesRoundKeys& keys, bool decipher) {
+    std::uint64_t permuted = 0;
+    for (int b = 0; b < 8; ++b)
+        permuted |= kInitialTables[b][input[b]];
+    std::uint32_t left = static_cast<std::uint32_t>(permuted >> 32);
+    std::uint32_t right = static_cast<std::uint32_t>(permuted);
+    for (int i = 0; i < 16; ++i) {
+        int round = decipher ? 15 - i : i;
+        std::uint32_t next = left ^ RoundFunction(right, keys.words[2 * round], keys.words[2 * round + 1]);
+        left = right;
+        right = next;
+    }
+    // The halves are swapped before the final permutation.
+    std::uint64_t preoutput = (std::uint64_t{right} << 32) | left;
+    std::uint64_t result = 0;
+    for (int c = 0; c < 8; ++c)
+        result |= kFinalTables[c][(preoutput >> (8 * c)) & 0xFF];
+    for (int b = 0; b < 8; ++b)
+        output[b] = static_cast<std::uint8_t>(result >> (8 * b));
+}
+
 }  // namespace
 
 DesRoundKeys DesKeySchedule(const std::uint8_t key[8]) {
@@ -167,26 +188,7 @@ DesRoundKeys DesKeySchedule(const std::uint8_t key[8]) {
 }
 
 void DesCryptBlock(const std::uint8_t input[8], std::uint8_t output[8], const std::uint8_t key[8], unsigned flags) {
-    const DesRoundKeys keys = DesKeySchedule(key);
-    std::uint64_t permuted = 0;
-    for (int b = 0; b < 8; ++b)
-        permuted |= kInitialTables[b][input[b]];
-    std::uint32_t left = static_cast<std::uint32_t>(permuted >> 32);
-    std::uint32_t right = static_cast<std::uint32_t>(permuted);
-    const bool decipher = flags & kDesDecipher;
-    for (int i = 0; i < 16; ++i) {
-        int round = decipher ? 15 - i : i;
-        std::uint32_t next = left ^ RoundFunction(right, keys.words[2 * round], keys.words[2 * round + 1]);
-        left = right;
-        right = next;
-    }
-    // The halves are swapped before the final permutation.
-    std::uint64_t preoutput = (std::uint64_t{right} << 32) | left;
-    std::uint64_t result = 0;
-    for (int c = 0; c < 8; ++c)
-        result |= kFinalTables[c][(preoutput >> (8 * c)) & 0xFF];
-    for (int b = 0; b < 8; ++b)
-        output[b] = static_cast<std::uint8_t>(result >> (8 * b));
+    CryptBlock(input, output, DesKeySchedule(key), flags & kDesDecipher);
 }
 
 int DesCbcCrypt(std::uint8_t* source, std::uint8_t* destination, std::int32_t count, const std::uint8_t key[8],
@@ -195,6 +197,8 @@ int DesCbcCrypt(std::uint8_t* source, std::uint8_t* destination, std::int32_t co
     if (chaining)
         std::memcpy(chain, chaining, 8);
     const bool decipher = flags & kDesDecipher;
+    // One schedule serves every block of the call.
+    const DesRoundKeys keys = DesKeySchedule(key);
     const std::uint8_t pad = (flags & kDesPadFF) ? 0xFF : 0x00;
     while (count > 0) {
         std::uint8_t block[8];
@@ -206,14 +210,14 @@ int DesCbcCrypt(std::uint8_t* source, std::uint8_t* destination, std::int32_t co
         }
         std::uint8_t result[8];
         if (decipher) {
-            DesCryptBlock(block, result, key, flags);
+            CryptBlock(block, result, keys, decipher);
             for (int i = 0; i < 8; ++i)
                 result[i] ^= chain[i];
             std::memcpy(chain, block, 8);
         } else {
             for (int i = 0; i < 8; ++i)
                 block[i] ^= chain[i];
-            DesCryptBlock(block, result, key, flags);
+            CryptBlock(block, result, keys, decipher);
             std::memcpy(chain, result, 8);
         }
         std::memcpy(destination, result, 8);

@@ -22,7 +22,8 @@ struct DesRoundKeys {
 DesRoundKeys DesKeySchedule(const std::uint8_t key[8]);
 
 // Enciphers (or, with kDesDecipher, deciphers) one 8-byte block. The round
-// keys are derived anew for each call; nothing is kept between calls.
+// keys are derived anew for each call; nothing is kept between calls (nor by
+// DesCbcCrypt, which derives them once per call).
 void DesCryptBlock(const std::uint8_t input[8], std::uint8_t output[8], const std::uint8_t key[8], unsigned flags);
 
 // Enciphers or deciphers count bytes from source into destination, which
