@@ -1,0 +1,119 @@
+// Appending one ballot (about 300 bytes) to both copies of the results file,
+// against a baseline measured in the same run: the same stored bytes written
+// to each of two plain files kept open, with one fsync each. Prints the ratio.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <string>
+#include <unistd.h>
+
+#include "election/BallotResultsFile.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path g_folder;
+
+CBallotRecord MakeBallot(int i) {
+    CBallotRecord ballot;
+    ballot.Init(101, 11, 21, 31, 0, 0, 0, "");
+    for (int slot = 0; slot < 120; ++slot)
+        ballot.AppendVoteBit((slot + i) % 5 == 0);
+    ballot.AddWriteIn("Josephine Alexandra Whitcombe-Barrington the Third", 1, 5, 0);
+    ballot.AddWriteIn("of the Harbour Road Neighbourhood Association", 1, 5, 1);
+    ballot.AddWriteIn("Write-in for the county commission, district four", 3, 9, 0);
+    ballot.AddWriteIn("Write-in for the school board, at large", 6, 12, 0);
+    return ballot;
+}
+
+CElectionHeader Header() {
+    CElectionHeader header;
+    header.systemCode = "ZTK";
+    header.ElectionID = 12;
+    header.Description = "General";
+    header.VoteCenterKey = 3;
+    header.VoteCenterLabel = "North 7";
+    header.CounterBatchKey = 41;
+    header.CounterBatchId = 1;
+    header.DownloadVersion = 2;
+    header.pollStatus = 5;
+    return header;
+}
+
+std::size_t StoredBallotSize() {
+    CByteArray payload;
+    MakeBallot(0).Encode(payload);
+    return CRecordFile::StoredSize(payload.size());
+}
+
+void AppendBallot(benchmark::State& state) {
+    const fs::path dir = g_folder / "append";
+    fs::remove_all(dir);
+    CBallotResultsFile file(Header(), (dir / "election").string() + "/", (dir / "medium").string() + "/");
+    file.Open(CRedundantRecordFile::modeCreateFile);
+    int i = 0;
+    for (auto _ : state) {
+        CBallotRecord ballot = MakeBallot(i++);
+        file.AppendBallot(ballot);
+    }
+    state.counters["stored_bytes"] = static_cast<double>(StoredBallotSize());
+}
+
+void TwoPlainFilesWithFsync(benchmark::State& state) {
+    const fs::path dir = g_folder / "plain";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string bytes(StoredBallotSize(), 'x');
+    int fds[2];
+    for (int c = 0; c < 2; ++c)
+        fds[c] = open((dir / ("copy" + std::to_string(c))).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    for (auto _ : state) {
+        for (int fd : fds) {
+            if (write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) || fsync(fd) != 0)
+                state.SkipWithError("plain write failed");
+        }
+    }
+    for (int fd : fds)
+        close(fd);
+}
+
+BENCHMARK(TwoPlainFilesWithFsync)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(AppendBallot)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+
+// Keeps each benchmark's time per iteration so that the ratio can be printed.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs)
+            if (!run.error_occurred)
+                times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string pattern = (fs::path(MARVESSA_ARTIFACTS_DIR) / "bench-records-XXXXXX").string();
+    fs::create_directories(MARVESSA_ARTIFACTS_DIR);
+    if (!mkdtemp(pattern.data()))
+        return 1;
+    g_folder = pattern;
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    fs::remove_all(g_folder);
+    const auto append = reporter.times.find("AppendBallot/min_time:1.000");
+    const auto plain = reporter.times.find("TwoPlainFilesWithFsync/min_time:1.000");
+    if (append != reporter.times.end() && plain != reporter.times.end() && plain->second > 0)
+        std::cout << "ratio AppendBallot / TwoPlainFilesWithFsync = " << append->second / plain->second
+                  << " (aim: at most 1.5)\n";
+    return 0;
+}
