@@ -96,6 +96,13 @@ void CRedundantRecordFile::AbortCopy(int copy) noexcept {
     m_file[copy].Abort();
 }
 
+void CRedundantRecordFile::FailStep(int copy, bool ownOpen, int mainError) {
+    m_index[copy] = CRecordFile::kNoRecord;
+    if (ownOpen)
+        AbortCopy(copy);
+    RaiseError(ErrorFor(copy, mainError));
+}
+
 void CRedundantRecordFile::SeekCopy(int copy, std::uint32_t n) {
     if (m_index[copy] == n)
         return;
@@ -168,10 +175,7 @@ void CRedundantRecordFile::ReadHeader(CElectionHeader& header, int copies) {
             m_file[copy].Close();
         header = read;
     } catch (...) {
-        m_index[copy] = CRecordFile::kNoRecord;
-        if (ownOpen)
-            AbortCopy(copy);
-        RaiseError(ErrorFor(copy, errReadHeaderMain));
+        FailStep(copy, ownOpen, errReadHeaderMain);
     }
 }
 
@@ -199,10 +203,7 @@ void CRedundantRecordFile::WriteHeaderRecord(int copy, const CElectionHeader& he
         m_index[copy] = 1;
         m_file[copy].Flush();
     } catch (...) {
-        m_index[copy] = CRecordFile::kNoRecord;
-        if (ownOpen)
-            AbortCopy(copy);
-        RaiseError(ErrorFor(copy, errWriteHeaderMain));
+        FailStep(copy, ownOpen, errWriteHeaderMain);
     }
     if (ownOpen)
         CloseCopy(copy);
@@ -232,8 +233,7 @@ void CRedundantRecordFile::CreateCopy(int copy) {
         m_end[copy] = CRecordFile::StoredSize(payload.size());
         m_index[copy] = 1;
     } catch (...) {
-        AbortCopy(copy);
-        RaiseError(ErrorFor(copy, errWriteHeaderMain));
+        FailStep(copy, true, errWriteHeaderMain);
     }
     CloseCopy(copy);
 }
@@ -352,9 +352,7 @@ void CRedundantRecordFile::AppendToCopy(int copy, const CByteArray& payload, std
         file.WriteRecord(payload);
     } catch (...) {
         m_end[copy].reset();
-        if (ownOpen)
-            AbortCopy(copy);
-        RaiseError(ErrorFor(copy, errWriteRecordMain));
+        FailStep(copy, ownOpen, errWriteRecordMain);
     }
     const std::uint64_t end = *m_end[copy] + CRecordFile::StoredSize(payload.size());
     // The count is raised once, with the main copy, so both copies end with the same header.
@@ -372,9 +370,7 @@ void CRedundantRecordFile::AppendToCopy(int copy, const CByteArray& payload, std
         m_index[copy] = 1;
     } catch (...) {
         m_end[copy].reset();
-        if (ownOpen)
-            AbortCopy(copy);
-        RaiseError(ErrorFor(copy, errWriteHeaderMain));
+        FailStep(copy, ownOpen, errWriteHeaderMain);
     }
     if (ownOpen)
         CloseCopy(copy);
@@ -408,10 +404,7 @@ void CRedundantRecordFile::ReadRecord(int n, CRecordBuffer& buffer, int copies) 
         buffer = std::move(read);
         buffer.ResetCursor();
     } catch (...) {
-        m_index[copy] = CRecordFile::kNoRecord;
-        if (ownOpen)
-            AbortCopy(copy);
-        RaiseError(ErrorFor(copy, errReadRecordMain));
+        FailStep(copy, ownOpen, errReadRecordMain);
     }
 }
 
@@ -443,10 +436,7 @@ void CRedundantRecordFile::WriteRecordAt(int n, const CByteArray& payload, int c
         file.Flush();
         m_index[copy] = static_cast<std::uint32_t>(n) + 1u;
     } catch (...) {
-        m_index[copy] = CRecordFile::kNoRecord;
-        if (ownOpen)
-            AbortCopy(copy);
-        RaiseError(ErrorFor(copy, errWriteRecordMain));
+        FailStep(copy, ownOpen, errWriteRecordMain);
     }
     if (ownOpen)
         CloseCopy(copy);

@@ -120,6 +120,10 @@ private:
     void OpenCopy(int copy, unsigned flags);
     void CloseCopy(int copy);
     void AbortCopy(int copy) noexcept;
+    // Ends a failed step on one copy: where the copy stands is no longer
+    // known, a copy the step opened itself is closed, and the step's error
+    // (given as the main copy's number) is raised.
+    [[noreturn]] void FailStep(int copy, bool ownOpen, int mainError);
     // Positions a copy before record n.
     void SeekCopy(int copy, std::uint32_t n);
     void WriteHeaderRecord(int copy, const CElectionHeader& header);

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "TestSupport.h"
+#include "RecordTestSupport.h"
 #include "election/ElectionHeader.h"
 #include "election/RecordFile.h"
 #include "election/util/APPException.h"
@@ -22,15 +22,7 @@ std::string DecodeError(CByteArray bytes) {
 }
 
 CElectionHeader Example() {
-    CElectionHeader header;
-    header.systemCode = "ZTK";
-    header.ElectionID = 12;
-    header.Description = "General";
-    header.VoteCenterKey = 3;
-    header.VoteCenterLabel = "North 7";
-    header.CounterBatchKey = 41;
-    header.CounterBatchId = 1;
-    header.DownloadVersion = 2;
+    CElectionHeader header = recordtest::ExampleHeader();
     header.pollStatus = 4;
     header.recordCount = 5;
     return header;
