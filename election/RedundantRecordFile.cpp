@@ -289,14 +289,31 @@ void CRedundantRecordFile::RecoverInterruptedAppend() {
     CElectionHeader main, secondary;
     ReadHeader(main, mainCopy);
     ReadHeader(secondary, secondaryCopy);
-    if (main.recordCount < 0 || static_cast<std::uint32_t>(main.recordCount) !=
-                                    static_cast<std::uint32_t>(secondary.recordCount) + 1u)
+    if (secondary.recordCount < 0 || static_cast<std::uint32_t>(main.recordCount) !=
+                                         static_cast<std::uint32_t>(secondary.recordCount) + 1u)
         return;
-    CElectionHeader rolledBack = main;
-    rolledBack.recordCount = secondary.recordCount;
-    if (!(rolledBack == secondary))
+    CElectionHeader mainOneBack = main;
+    mainOneBack.recordCount = secondary.recordCount;
+    if (!(mainOneBack == secondary))
         return;  // any other difference is the header check's to report
-    WriteHeaderRecord(0, rolledBack);
+    CRecordBuffer record;
+    try {
+        ReadRecord(main.recordCount, record, mainCopy);
+    } catch (const CException&) {
+        return;  // the main copy's last record is the validation's to report
+    }
+    if (record.empty())
+        return;
+    // Complete the append on the secondary copy, under the main copy's header.
+    const CElectionHeader inMemory = m_header;
+    m_header = main;
+    try {
+        AppendToCopy(1, record, static_cast<std::uint32_t>(secondary.recordCount));
+    } catch (...) {
+        m_header = inMemory;
+        throw;
+    }
+    m_header = inMemory;
 }
 
 void CRedundantRecordFile::ValidateCopy(int copy) {

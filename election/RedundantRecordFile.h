@@ -131,9 +131,10 @@ private:
     // countedBefore: the records the header counted before this append.
     void AppendToCopy(int copy, const CByteArray& payload, std::uint32_t countedBefore);
     void ValidateCopy(int copy);
-    // After a crash between the two copies' header writes the main copy
-    // counts one record more than the secondary copy: that append never
-    // returned, so the main copy's count is set back.
+    // After a crash between the two copies' appends the main copy counts one
+    // record more than the secondary copy and is otherwise the same: the
+    // record is copied to the secondary copy, so that the main copy, which
+    // is written first and read for the count, stays the truth.
     void RecoverInterruptedAppend();
 
     std::string m_folder[2];

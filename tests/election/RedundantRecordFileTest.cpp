@@ -248,7 +248,7 @@ TEST(RedundantRecordFile, WriteRecordAtKeepsTheRecordsBehind) {
     EXPECT_EQ(ReadFileBytes(f.MediumFile("election.brs")), before);
 }
 
-TEST(RedundantRecordFile, AnAppendInterruptedBetweenTheCopiesIsRolledBackOnOpening) {
+TEST(RedundantRecordFile, AnAppendInterruptedBetweenTheCopiesIsCompletedOnOpening) {
     CopyFolders f;
     MakeFile(f, 2);
     const std::string medium = ReadFileBytes(f.MediumFile("election.brs"));
@@ -260,13 +260,21 @@ TEST(RedundantRecordFile, AnAppendInterruptedBetweenTheCopiesIsRolledBackOnOpeni
     // The secondary copy as it was before the append reached it.
     WriteFileBytes(f.MediumFile("election.brs"), medium);
 
+    // Also with part of the record already in the secondary copy.
+    const std::string main = ReadFileBytes(f.MainFile("election.brs"));
+    for (std::size_t torn : {std::size_t{0}, std::size_t{5}}) {
+        WriteFileBytes(f.MediumFile("election.brs"), medium + main.substr(medium.size(), torn));
+        RecordFile file(ExampleHeader(), f.main, f.medium);
+        file.Open(CRedundantRecordFile::modeOpenExisting);
+        EXPECT_EQ(file.GetHeader().recordCount, 3);
+        EXPECT_EQ(ReadFileBytes(f.MediumFile("election.brs")), main);
+        EXPECT_EQ(Read(file, 3, 2), Payload(3));
+    }
     RecordFile file(ExampleHeader(), f.main, f.medium);
     file.Open(CRedundantRecordFile::modeOpenExisting);
-    EXPECT_EQ(file.GetHeader().recordCount, 2);
     file.AppendRecord(Payload(9));
     EXPECT_EQ(ReadFileBytes(f.MainFile("election.brs")), ReadFileBytes(f.MediumFile("election.brs")));
-    EXPECT_EQ(Read(file, 3, 1), Payload(9));
-    EXPECT_TRUE(Read(file, 4, 1).empty());
+    EXPECT_EQ(Read(file, 4, 2), Payload(9));
 
     // A secondary copy two records behind is no interrupted append.
     CopyFolders g;
