@@ -3,6 +3,8 @@
 // to each of two plain files kept open, with one fsync each. Prints the ratio.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -85,6 +87,41 @@ void TwoPlainFilesWithFsync(benchmark::State& state) {
 BENCHMARK(TwoPlainFilesWithFsync)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 BENCHMARK(AppendBallot)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
+// The disk is shared with whatever else runs, so the two benchmarks above may
+// meet different loads. Here the two operations alternate, one of each per
+// round, and the medians are compared.
+double InterleavedMedianRatio(int rounds) {
+    const fs::path dir = g_folder / "interleaved";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    CBallotResultsFile file(Header(), (dir / "election").string() + "/", (dir / "medium").string() + "/");
+    file.Open(CRedundantRecordFile::modeCreateFile);
+    const std::string bytes(StoredBallotSize(), 'x');
+    int fds[2];
+    for (int c = 0; c < 2; ++c)
+        fds[c] = open((dir / ("copy" + std::to_string(c))).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    std::vector<double> append, plain;
+    using Clock = std::chrono::steady_clock;
+    for (int i = 0; i < rounds; ++i) {
+        auto start = Clock::now();
+        for (int fd : fds)
+            if (write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) || fsync(fd) != 0)
+                return 0;
+        plain.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+        CBallotRecord ballot = MakeBallot(i);
+        start = Clock::now();
+        file.AppendBallot(ballot);
+        append.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    for (int fd : fds)
+        close(fd);
+    auto median = [](std::vector<double>& v) {
+        std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    };
+    return median(append) / median(plain);
+}
+
 // Keeps each benchmark's time per iteration so that the ratio can be printed.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -109,11 +146,12 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    fs::remove_all(g_folder);
     const auto append = reporter.times.find("AppendBallot/min_time:1.000");
     const auto plain = reporter.times.find("TwoPlainFilesWithFsync/min_time:1.000");
     if (append != reporter.times.end() && plain != reporter.times.end() && plain->second > 0)
         std::cout << "ratio AppendBallot / TwoPlainFilesWithFsync = " << append->second / plain->second
                   << " (aim: at most 1.5)\n";
+    std::cout << "ratio of medians, interleaved over 2000 rounds = " << InterleavedMedianRatio(2000) << "\n";
+    fs::remove_all(g_folder);
     return 0;
 }
