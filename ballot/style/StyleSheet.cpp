@@ -113,6 +113,11 @@ void CStyleSheet::LoadFromBytes(const std::string& bytes, const std::string& fil
     CStyleSheet fresh(m_variant);
     CArchive ar(CArchive::load, fileName, bytes);
     fresh.Serialize(ar);
+    // A sheet the system writes ends with its ballot style; more bytes mean
+    // a damaged file, or a sheet of the other program variant.
+    if (ar.GetRemaining() != 0)
+        ar.ThrowBadFormat("The style sheet goes on for " + std::to_string(ar.GetRemaining()) +
+                          " bytes after its ballot style.");
     Swap(fresh);
 }
 

@@ -35,8 +35,9 @@ public:
     // Reads the file at path into this sheet. The file is read whole into a
     // fresh sheet that replaces this one only when all of it was read, so a
     // failure leaves the sheet as it was. A file that cannot be opened or
-    // read raises the file exception (cause, path); a damaged one the
-    // archive exception.
+    // read raises the file exception (cause, path); a damaged one (a bad
+    // count, index, reference or class, a cut, bytes after the ballot style)
+    // the archive exception.
     void Load(const std::string& path);
     // The same from bytes held in memory; fileName is what errors name.
     void LoadFromBytes(const std::string& bytes, const std::string& fileName);
