@@ -43,6 +43,8 @@ CStyleFont::CStyleFont(const CFontTable& faces, const QPaintDevice& device, cons
     m_pixelHeight = ComputePixelHeight(size, reference, dpiY);
     if (m_pixelHeight <= 0)
         m_pixelHeight = DefaultPixelHeight(dpiY);
+    else if (m_pixelHeight > kMaxPixelHeight)
+        m_pixelHeight = kMaxPixelHeight;
 
     m_flags = static_cast<std::uint8_t>(rotation & kRotationMask);
     if (bold)

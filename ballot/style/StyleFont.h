@@ -48,8 +48,12 @@ public:
     // dpiY dots per inch: points x dpiY / 72; with size -1, a percentage of
     // the reference's width (modes 2, 3, -1) or height (0, 1, below -1), or
     // the mode itself (4 and more). Divisions truncate toward zero. May be
-    // 0 or negative; the font then takes the default height.
+    // 0 or negative; the font then takes the default height. A height above
+    // kMaxPixelHeight is made at that height.
     static int ComputePixelHeight(Size size, const QRect& reference, int dpiY);
+    // The tallest font made: the font engine measures no taller one
+    // correctly (its metrics overflow), and no screen shows one.
+    static constexpr int kMaxPixelHeight = 16384;
     // The height a font of 0 or fewer pixels takes: 12 points on the device.
     static int DefaultPixelHeight(int dpiY) { return 12 * dpiY / 72; }
 

@@ -50,6 +50,9 @@ TEST(StyleFontTest, PixelHeightsFollowSizeModeAndPercentage) {
         {"Arial", 0, 0, 100, square, 16, "Liberation Sans"},
         {"Times New Roman", -1, 0, 0, square, 16, "Liberation Serif"},
         {"Courier New", -5, 0, 100, square, 16, "Liberation Mono"},
+        // Beyond what the font engine measures correctly.
+        {"Arial", -1, 30000, 100, square, 16384, "Liberation Sans"},
+        {"Arial", -1, 0, 65535, square, 16384, "Liberation Sans"},
     };
     for (const Case& c : cases) {
         const CStyleFont font = MakeFont(c.face, {c.points, c.mode, c.percentage}, c.reference);
