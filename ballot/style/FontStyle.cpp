@@ -13,16 +13,8 @@ CFontStyle::CFontStyle() {
 CFontStyle::CFontStyle(CColorStyle* color, const std::string& faceName, std::int16_t size,
                        std::uint16_t sizeMode, std::uint16_t percentage, bool bold, bool italic, bool underline,
                        bool strikeOut, std::uint8_t lowBits)
-    : m_color(color), m_size(size), m_sizeMode(sizeMode), m_percentage(percentage < 1 ? 100 : percentage) {
-    m_flags = lowBits;
-    if (bold)
-        m_flags |= kBold;
-    if (italic)
-        m_flags |= kItalic;
-    if (underline)
-        m_flags |= kUnderline;
-    if (strikeOut)
-        m_flags |= kStrikeOut;
+    : m_color(color), m_size(size), m_sizeMode(sizeMode), m_percentage(percentage < 1 ? 100 : percentage),
+      m_flags(CStyleFont::MakeFlags(bold, italic, underline, strikeOut, lowBits)) {
     SetFaceName(faceName);
 }
 

@@ -17,6 +17,19 @@ QString FaceToQString(const std::string& face) {
 
 }  // namespace
 
+std::uint8_t CStyleFont::MakeFlags(bool bold, bool italic, bool underline, bool strikeOut, int lowBits) {
+    auto flags = static_cast<std::uint8_t>(lowBits);
+    if (bold)
+        flags |= kBold;
+    if (italic)
+        flags |= kItalic;
+    if (underline)
+        flags |= kUnderline;
+    if (strikeOut)
+        flags |= kStrikeOut;
+    return flags;
+}
+
 int CStyleFont::ComputePixelHeight(Size size, const QRect& reference, int dpiY) {
     if (size.points != -1)
         return size.points * dpiY / 72;
@@ -46,15 +59,7 @@ CStyleFont::CStyleFont(const CFontTable& faces, const QPaintDevice& device, cons
     else if (m_pixelHeight > kMaxPixelHeight)
         m_pixelHeight = kMaxPixelHeight;
 
-    m_flags = static_cast<std::uint8_t>(rotation & kRotationMask);
-    if (bold)
-        m_flags |= kBold;
-    if (italic)
-        m_flags |= kItalic;
-    if (underline)
-        m_flags |= kUnderline;
-    if (strikeOut)
-        m_flags |= kStrikeOut;
+    m_flags = MakeFlags(bold, italic, underline, strikeOut, rotation & kRotationMask);
 
     // The face table never receives a face, so the style's own face name is
     // what reaches the font (the installed substitutions map the usual

@@ -44,6 +44,10 @@ public:
     CStyleFont(const CStyleFont&) = delete;
     CStyleFont& operator=(const CStyleFont&) = delete;
 
+    // The flags byte: lowBits (the rotation code) plus 0x04 bold, 0x08
+    // italic, 0x10 underline, 0x20 strike-out.
+    static std::uint8_t MakeFlags(bool bold, bool italic, bool underline, bool strikeOut, int lowBits);
+
     // The character height in pixels that size asks for on a device with
     // dpiY dots per inch: points x dpiY / 72; with size -1, a percentage of
     // the reference's width (modes 2, 3, -1) or height (0, 1, below -1), or

@@ -2,6 +2,8 @@
 
 #include "ballot/style/ColorStyle.h"
 #include "ballot/style/GridStyle.h"
+#include "ballot/style/KeyboardStyle.h"
+#include "ballot/style/StyleArrays.h"
 #include "ballot/style/VoteBoxStyle.h"
 
 TEST(StyleObjectsTest, FrameWidthCountsOutlineAndCarriedBands) {
@@ -54,4 +56,32 @@ TEST(StyleObjectsTest, VoteBoxMarksByState) {
     EXPECT_EQ(box.GetMark(2), "/");
     EXPECT_EQ(box.GetMark(5), "-");
     EXPECT_EQ(box.GetMark(-1), "-");
+}
+
+TEST(StyleObjectsTest, KeyboardStyleStoresItsReferencesThenItsWords) {
+    CColorStyleArray colors;
+    CGridStyleArray grids;
+    CTextStyleArray texts;
+    colors.AddStyle(0);
+    colors.AddStyle(ColorRef(80, 80, 80));
+    grids.AddStyle(nullptr, nullptr, nullptr, 1, 15, 1, 1, 0, 1, 0, {}, {});
+    texts.AddStyle(nullptr, nullptr, 5, 0, 1, 0);
+    texts.AddStyle(nullptr, nullptr, 5, 0, 1, 0);
+    CKeyboardStyle keyboard(grids.GetAt(0), texts.GetAt(1), texts.GetAt(0), colors.GetAt(1), 3, 5, 12);
+
+    CArchive out(CArchive::store, "keyboard");
+    keyboard.SerializeRefs(out, colors, grids, texts, 1, 0);
+    const std::string expected("\x00\x00\x01\x00\x00\x00\x01\x00\x03\x00\x05\x00\x0C\x00", 14);
+    EXPECT_EQ(out.GetStoredBytes(), expected);
+
+    CKeyboardStyle read;
+    CArchive in(CArchive::load, "keyboard", expected);
+    read.SerializeRefs(in, colors, grids, texts, 1, 0);
+    EXPECT_EQ(read.m_frameGrid, grids.GetAt(0));
+    EXPECT_EQ(read.m_keyText, texts.GetAt(1));
+    EXPECT_EQ(read.m_pressedKeyText, texts.GetAt(0));
+    EXPECT_EQ(read.m_gapColor, colors.GetAt(1));
+    EXPECT_EQ(read.m_keyGap, 3);
+    EXPECT_EQ(read.m_rows, 5);
+    EXPECT_EQ(read.m_columns, 12);
 }
