@@ -52,7 +52,9 @@ template <class Array>
 typename Array::Element* ResolveReference(CArchive& ar, const Array& array, std::int16_t index) {
     if (index == -1)
         return nullptr;
-    if (index < 0 || index >= array.GetSize())
+    if (index < 0)
+        ar.ThrowBadFormat("the index " + std::to_string(index) + " names no " + Array::Name() + " style.");
+    if (index >= array.GetSize())
         ar.ThrowBadFormat("a reference to " + std::string(Array::Name()) + " style " + std::to_string(index) +
                           " goes beyond the " + std::to_string(array.GetSize()) + " " + Array::Name() +
                           " styles.");

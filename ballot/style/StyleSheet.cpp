@@ -117,7 +117,9 @@ void CStyleSheet::LoadFromBytes(const std::string& bytes, const std::string& fil
     // a damaged file, or a sheet of the other program variant.
     if (ar.GetRemaining() != 0)
         ar.ThrowBadFormat("The style sheet goes on for " + std::to_string(ar.GetRemaining()) +
-                          " bytes after its ballot style.");
+                          (ar.GetRemaining() == 1 ? " byte" : " bytes") +
+                          " after its ballot style: it is damaged, or it was written for the other program "
+                          "(the voting terminal or the check-in station).");
     Swap(fresh);
 }
 

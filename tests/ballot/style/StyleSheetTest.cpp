@@ -361,7 +361,7 @@ TEST(StyleSheetTest, DamagedSheetsAreRefusedWithAClearError) {
     };
     const Case cases[] = {
         {"a reference beyond its array", Patch(good, bevelData, Word(1)), "colour style 1 goes beyond the 1"},
-        {"a negative reference", Patch(good, bevelData, Word(0xFFFE)), "colour style -2"},
+        {"a negative reference", Patch(good, bevelData, Word(0xFFFE)), "index -2 names no colour style"},
         {"an element of another class", Patch(good, secondBevelTag, Word(0x8001)), "contained an unexpected object"},
         {"a class record of another class", Patch(good, bevelArray + 8, "CColorStyle"), "CColorStyle stands where"},
         {"an unknown class", Patch(good, bevelArray + 8, "CBevelStylo"), "unexpected object"},
@@ -371,7 +371,7 @@ TEST(StyleSheetTest, DamagedSheetsAreRefusedWithAClearError) {
         {"a count beyond the limit", Word(0xFFFF) + DWord(0x10000) + good.substr(2), "at most 32768"},
         {"a count beyond the file", Patch(good, 0, Word(0x7000)), "past its end"},
         {"no column", Patch(good, BallotStyleOffset(sheet, good) + 4 + 28 + 4, Word(0)), "no column"},
-        {"bytes after the ballot style", good + "x", "after"},
+        {"bytes after the ballot style", good + "x", "goes on for 1 byte after"},
     };
     for (const Case& c : cases) {
         const std::string error = LoadError(c.bytes);
