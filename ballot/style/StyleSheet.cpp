@@ -5,8 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <limits>
 #include <utility>
 
 #include "election/util/APPException.h"
@@ -75,20 +73,6 @@ void WriteWholeFile(const std::string& path, const std::string& bytes) {
 }
 
 }  // namespace
-
-std::int32_t MulDiv(std::int32_t a, std::int32_t b, std::int32_t c) {
-    if (c == 0)
-        return -1;
-    const long long product = static_cast<long long>(a) * b;
-    long long quotient = product / c;
-    const long long remainder = product % c;
-    // Round halves away from zero.
-    if (2 * std::llabs(remainder) >= std::llabs(static_cast<long long>(c)))
-        quotient += ((product < 0) != (c < 0)) ? -1 : 1;
-    if (quotient > std::numeric_limits<std::int32_t>::max() || quotient < std::numeric_limits<std::int32_t>::min())
-        return -1;
-    return static_cast<std::int32_t>(quotient);
-}
 
 void CStyleSheet::Serialize(CArchive& ar) {
     m_colors.Serialize(ar);

@@ -13,6 +13,7 @@
 #include "ballot/style/BallotStyle.h"
 #include "ballot/style/StyleArrays.h"
 #include "election/util/ProgramVariant.h"
+#include "platform/MulDiv.h"
 
 class CStyleSheet {
 public:
@@ -81,7 +82,3 @@ private:
 
     ProgramVariant m_variant;
 };
-
-// a x b / c rounded to the nearest integer (halves away from zero), as the
-// platform's MulDiv; -1 when c is 0 or the result does not fit 32 bits.
-std::int32_t MulDiv(std::int32_t a, std::int32_t b, std::int32_t c);
