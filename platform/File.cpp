@@ -6,8 +6,50 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+CFileException::Cause CFileException::ErrnoToCause(int osError) {
+    switch (osError) {
+    case 0:
+        return none;
+    case ENOENT:
+    case ENXIO:
+        return fileNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+        return badPath;
+    case EMFILE:
+    case ENFILE:
+        return tooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case EEXIST:
+        return accessDenied;
+    case EBADF:
+        return invalidFile;
+    case EBUSY:
+        return sharingViolation;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return diskFull;
+    case ESPIPE:
+        return badSeek;
+    case EIO:
+        return hardIO;
+    case EDEADLK:
+    case ENOLCK:
+        return lockViolation;
+    default:
+        return genericException;
+    }
+}
+
 std::string CFileException::GetMessage() const {
-    std::string text = m_osError ? std::strerror(m_osError) : "File error";
+    std::string text = m_osError ? std::strerror(m_osError)
+                       : m_cause == diskFull ? std::strerror(ENOSPC)
+                                             : "File error";
     if (!m_fileName.empty())
         text += ": " + m_fileName;
     return text;
