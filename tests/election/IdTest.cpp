@@ -7,6 +7,8 @@
 #include "election/Id.h"
 #include "election/ResultsData.h"
 #include "election/util/APPException.h"
+#include "reporting/stream/DownloadArchive.h"
+#include "tests/reporting/stream/MemoryFile.h"
 
 namespace {
 
@@ -174,4 +176,16 @@ TEST(ContainerTest, SerializeDoesNothingOrRaisesTheInternalError) {
             EXPECT_EQ(CaughtErrorText(e), "Internal Error");
         }
     }
+}
+
+TEST(IdTest, PairsAndTriplesWriteTheirIdsInOrder) {
+    MemoryFile file;
+    CDownloadArchive archive(file);
+    CIdPair(CId(880012), CId(101)).Write(archive);
+    CIdTriple(CIdPair(CId(1), CId(-1)), CId(0x01020304)).Write(archive);
+    CIdPair().Write(archive);
+    EXPECT_EQ(file.bytes(), std::string("\x8C\x6D\x0D\x00\x65\x00\x00\x00"
+                                        "\x01\x00\x00\x00\xFF\xFF\xFF\xFF\x04\x03\x02\x01"
+                                        "\xEF\xBE\xAD\xDE\xEF\xBE\xAD\xDE",
+                                        28));
 }
