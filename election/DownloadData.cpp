@@ -1,6 +1,7 @@
 #include "election/DownloadData.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -20,7 +21,6 @@ namespace {
 // further fields.
 struct Reader {
     CDownloadArchive& archive;
-    bool checkIn;
     std::size_t byteArrayLimit;
 
     std::int32_t Int() {
@@ -124,7 +124,7 @@ void CDownloadData::Read(CDownloadArchive& archive) {
     // reads a stream of 16-bit counts (or the reverse) would lose step.
     if (checkIn != archive.HasLongCounts())
         ThrowInternalError();
-    Reader in{archive, checkIn,
+    Reader in{archive,
               checkIn ? kCheckInByteArrayLimit : static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()) + 1};
 
     Header.Read(archive);
@@ -236,13 +236,15 @@ void CDownloadData::ExtractEmbeddedFile(CDownloadArchive& archive) {
     int fd = mkstemp(tempPath.data());
     if (fd < 0)
         throw CFileException(errno, m_reportScriptPath);
+    // The finished file is read by the reports like any file the system writes.
+    ::fchmod(fd, 0644);
     ::close(fd);
 
     CFile target;
     try {
         CFileException error;
         if (!target.Open(tempPath, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary, &error))
-            throw error;
+            throw CFileException(error.OsError(), m_reportScriptPath);
 
         std::uint32_t length = 0;
         archive >> length;
