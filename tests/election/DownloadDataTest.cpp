@@ -11,6 +11,7 @@
 
 #include "Description.h"
 #include "DownloadWriter.h"
+#include "GzipTool.h"
 #include "ProgramVariantScope.h"
 #include "TestSupport.h"
 #include "election/DownloadData.h"
@@ -194,18 +195,6 @@ void ExpectModelMatches(const CDownloadData& d, const electiongen::Election& e, 
         EXPECT_EQ(d.BallotBoundaries[i].BallotID, e.ballotBoundaries[i].ballotId);
         EXPECT_EQ(d.BallotBoundaries[i].GPEntityID, e.ballotBoundaries[i].party);
     }
-}
-
-std::string GunzipWithTool(const std::string& path) {
-    FILE* pipe = popen(("gzip -d -c '" + path + "'").c_str(), "r");
-    if (!pipe)
-        return "<no gzip>";
-    std::string out;
-    char buffer[65536];
-    std::size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        out.append(buffer, n);
-    return pclose(pipe) == 0 ? out : "<gzip failed>";
 }
 
 nlohmann::json Description(const std::string& name) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "GzipTool.h"
 #include "ProgramVariantScope.h"
 #include "TestSupport.h"
 #include "election/GzipFile.h"
@@ -50,20 +51,6 @@ std::string ErrorOf(F&& f) {
         return "not supported";
     }
     return "no exception";
-}
-
-std::string GunzipWithTool(const std::string& path) {
-    std::string command = "gzip -d -c '" + path + "'";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return "<no gzip>";
-    std::string out;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        out.append(buffer, n);
-    int status = pclose(pipe);
-    return status == 0 ? out : "<gzip failed>";
 }
 
 }  // namespace
