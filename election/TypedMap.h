@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <deque>
 #include <iterator>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "election/util/APPException.h"
@@ -18,10 +20,13 @@ enum class SerializeRule { Nothing, InternalError };
 
 template <class Key, class Value, SerializeRule Rule = SerializeRule::Nothing>
 class CTypedMap {
+public:
+    using Entry = std::pair<const Key, Value>;
+
+private:
     struct Assoc {
         Assoc* next;
-        Key key;
-        Value value;
+        Entry entry;
     };
 
 public:
@@ -53,7 +58,7 @@ public:
 
     bool Lookup(const Key& key, Value& value) const {
         if (const Assoc* assoc = Find(key)) {
-            value = assoc->value;
+            value = assoc->entry.second;
             return true;
         }
         return false;
@@ -62,14 +67,14 @@ public:
     // The value under key; a new entry gets a default-constructed value.
     Value& operator[](const Key& key) {
         if (Assoc* assoc = Find(key))
-            return assoc->value;
+            return assoc->entry.second;
         if (m_table.empty())
             m_table.assign(m_tableSize, nullptr);
         std::uint32_t bucket = Bucket(key);
-        m_storage.push_back(Assoc{m_table[bucket], key, Value()});
+        m_storage.push_back(Assoc{m_table[bucket], Entry(key, Value())});
         m_table[bucket] = &m_storage.back();
         ++m_count;
-        return m_storage.back().value;
+        return m_storage.back().entry.second;
     }
 
     void SetAt(const Key& key, const Value& value) { (*this)[key] = value; }
@@ -87,37 +92,52 @@ public:
             ThrowInternalError();
     }
 
-    class const_iterator {
+    // Enumeration in the map's order; entries are (key, value) pairs.
+    template <bool IsConst>
+    class Iterator {
+        using MapPtr = std::conditional_t<IsConst, const CTypedMap*, CTypedMap*>;
+        using AssocPtr = std::conditional_t<IsConst, const Assoc*, Assoc*>;
+
     public:
         using iterator_category = std::forward_iterator_tag;
-        using value_type = Assoc;
+        using value_type = Entry;
         using difference_type = std::ptrdiff_t;
-        using pointer = const Assoc*;
-        using reference = const Assoc&;
+        using pointer = std::conditional_t<IsConst, const Entry*, Entry*>;
+        using reference = std::conditional_t<IsConst, const Entry&, Entry&>;
 
-        const_iterator() = default;
-        const Key& key() const { return m_assoc->key; }
-        const Value& value() const { return m_assoc->value; }
-        const_iterator& operator*() { return *this; }
-        const_iterator& operator++() {
-            if (m_assoc->next) {
+        Iterator() = default;
+        reference operator*() const { return m_assoc->entry; }
+        pointer operator->() const { return &m_assoc->entry; }
+        Iterator& operator++() {
+            if (m_assoc->next)
                 m_assoc = m_assoc->next;
-                return *this;
-            }
-            m_assoc = m_map->FirstFrom(m_bucket + 1, m_bucket);
+            else
+                m_assoc = m_map->FirstFrom(m_bucket + 1, m_bucket);
             return *this;
         }
-        bool operator==(const const_iterator& other) const { return m_assoc == other.m_assoc; }
+        Iterator operator++(int) {
+            Iterator before = *this;
+            ++*this;
+            return before;
+        }
+        bool operator==(const Iterator& other) const { return m_assoc == other.m_assoc; }
 
     private:
         friend class CTypedMap;
-        const_iterator(const CTypedMap* map, const Assoc* assoc, std::size_t bucket)
-            : m_map(map), m_assoc(assoc), m_bucket(bucket) {}
-        const CTypedMap* m_map = nullptr;
-        const Assoc* m_assoc = nullptr;
+        Iterator(MapPtr map, AssocPtr assoc, std::size_t bucket) : m_map(map), m_assoc(assoc), m_bucket(bucket) {}
+        MapPtr m_map = nullptr;
+        AssocPtr m_assoc = nullptr;
         std::size_t m_bucket = 0;
     };
+    using iterator = Iterator<false>;
+    using const_iterator = Iterator<true>;
 
+    iterator begin() {
+        std::size_t bucket = 0;
+        Assoc* first = FirstFrom(0, bucket);
+        return iterator(this, first, bucket);
+    }
+    iterator end() { return iterator(this, nullptr, 0); }
     const_iterator begin() const {
         std::size_t bucket = 0;
         const Assoc* first = FirstFrom(0, bucket);
@@ -128,7 +148,7 @@ public:
 private:
     std::uint32_t Bucket(const Key& key) const { return HashKey(key) % m_tableSize; }
 
-    const Assoc* FirstFrom(std::size_t start, std::size_t& bucket) const {
+    Assoc* FirstFrom(std::size_t start, std::size_t& bucket) const {
         for (bucket = start; bucket < m_table.size(); ++bucket)
             if (m_table[bucket])
                 return m_table[bucket];
@@ -139,14 +159,14 @@ private:
         if (m_table.empty())
             return nullptr;
         for (Assoc* assoc = m_table[Bucket(key)]; assoc; assoc = assoc->next)
-            if (assoc->key == key)
+            if (assoc->entry.first == key)
                 return assoc;
         return nullptr;
     }
 
     void CopyFrom(const CTypedMap& other) {
-        for (const auto& entry : other)
-            SetAt(entry.key(), entry.value());
+        for (const auto& [key, value] : other)
+            SetAt(key, value);
     }
 
     unsigned m_tableSize = kDefaultTableSize;

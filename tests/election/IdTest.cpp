@@ -15,8 +15,8 @@ namespace {
 template <class Map>
 std::vector<std::pair<int, int>> Enumerate(const Map& map) {
     std::vector<std::pair<int, int>> out;
-    for (const auto& entry : map)
-        out.emplace_back(entry.key().GetValue(), entry.value());
+    for (const auto& [key, value] : map)
+        out.emplace_back(key.GetValue(), value);
     return out;
 }
 
@@ -74,7 +74,7 @@ TEST(TypedMapTest, EnumeratesBucketByBucketNewestFirst) {
         sized[CId(key)] = 1;
     std::vector<int> keys;
     for (const auto& entry : sized)
-        keys.push_back(entry.key().GetValue());
+        keys.push_back(entry.first.GetValue());
     EXPECT_EQ(keys, (std::vector<int>{223, 1, 77, 300}));
 }
 
@@ -107,6 +107,10 @@ TEST(TypedMapTest, NewEntriesAreDefaultAndTableSizeSurvivesRemoveAll) {
     EXPECT_EQ(info.IssueID, 0);
     EXPECT_TRUE(info.Description.empty());
     EXPECT_EQ(info.Candidates.GetSize(), 0);
+    // Values can be changed during enumeration, as the totals are.
+    for (auto& [key, value] : issues)
+        value.MaxSelections = key.GetValue();
+    EXPECT_EQ(issues[CId(4)].MaxSelections, 4);
     issues.RemoveAll();
     EXPECT_EQ(issues.GetCount(), 0u);
     EXPECT_EQ(issues.GetHashTableSize(), kIssueInfoTableSize);
