@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "election/DownloadData.h"
@@ -17,14 +18,25 @@
 
 namespace {
 
-const std::string& Folder() {
-    static const std::string folder = [] {
+// A scratch folder for the input file and the report script, removed when
+// the fuzzer exits.
+struct ScratchFolder {
+    ScratchFolder() {
         char pattern[] = "/tmp/fuzz-download-XXXXXX";
         if (!mkdtemp(pattern))
             abort();
-        return std::string(pattern) + "/";
-    }();
-    return folder;
+        path = std::string(pattern) + "/";
+    }
+    ~ScratchFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    std::string path;
+};
+
+const std::string& Folder() {
+    static const ScratchFolder folder;
+    return folder.path;
 }
 
 }  // namespace
