@@ -10,7 +10,7 @@
 #include "TestSupport.h"
 #include "election/GzipFile.h"
 #include "election/util/APPException.h"
-#include "platform/FileException.h"
+#include "platform/File.h"
 #include "platform/NotSupportedException.h"
 
 using testsupport::ReadFileBytes;
@@ -46,7 +46,7 @@ std::string ErrorOf(F&& f) {
     } catch (const CAPPException& e) {
         return CaughtErrorText(e);
     } catch (const CFileException& e) {
-        return "file exception " + std::to_string(e.m_cause);
+        return "file exception " + std::to_string(e.GetCause());
     } catch (const CNotSupportedException&) {
         return "not supported";
     }
@@ -85,7 +85,6 @@ TEST(GzipFileTest, ModeStringsFollowTheOpenFlags) {
         {CFile::modeWrite | CFile::typeBinary, "ab"},
         {CFile::modeReadWrite | CFile::typeBinary, "r+b"},
         {CFile::modeCreate | CFile::typeBinary, "w+b"},
-        {CFile::modeRead | CFile::typeText, "rt"},
         {CFile::modeRead, "rt"},
     };
     for (const auto& c : cases)
@@ -147,15 +146,15 @@ TEST(GzipFileTest, OpenFailuresCarryTheRunTimeError) {
         CGzipFile file(missing, kReadBinary);
         FAIL() << "opened a missing file";
     } catch (const CFileException& e) {
-        EXPECT_EQ(e.m_lOsError, ENOENT);
-        EXPECT_EQ(e.m_cause, CFileException::fileNotFound);
-        EXPECT_EQ(e.m_strFileName, missing);
-        EXPECT_EQ(CaughtErrorText(e), missing + " was not found.");
+        EXPECT_EQ(e.OsError(), ENOENT);
+        EXPECT_EQ(e.GetCause(), CFileException::fileNotFound);
+        EXPECT_EQ(e.FileName(), missing);
+        EXPECT_EQ(CaughtErrorText(e), "No such file or directory: " + missing);
     }
     CGzipFile file;
     CFileException error;
     EXPECT_FALSE(file.Open((dir / "no" / "such.dld").string(), kWriteBinary, &error));
-    EXPECT_EQ(error.m_lOsError, ENOENT);
+    EXPECT_EQ(error.OsError(), ENOENT);
     EXPECT_FALSE(file.IsOpen());
 }
 

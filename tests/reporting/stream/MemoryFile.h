@@ -3,6 +3,7 @@
 // fuzz targets. It records the size of every read request.
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -13,19 +14,19 @@ class MemoryFile : public CFile {
 public:
     explicit MemoryFile(std::string bytes = {}) : m_bytes(std::move(bytes)) {}
 
-    std::size_t Read(void* buffer, std::size_t count) override {
+    std::uint32_t Read(void* buffer, std::uint32_t count) override {
         m_reads.push_back(count);
-        std::size_t n = std::min(count, m_bytes.size() - m_position);
+        std::uint32_t n = static_cast<std::uint32_t>(std::min<std::size_t>(count, m_bytes.size() - m_position));
         std::memcpy(buffer, m_bytes.data() + m_position, n);
         m_position += n;
         return n;
     }
-    void Write(const void* buffer, std::size_t count) override {
+    void Write(const void* buffer, std::uint32_t count) override {
         m_bytes.append(static_cast<const char*>(buffer), count);
     }
     void Flush() override { ++m_flushes; }
     void Close() override {}
-    void Abort() override {}
+    void Abort() noexcept override {}
     bool IsOpen() const override { return true; }
 
     const std::string& bytes() const { return m_bytes; }
