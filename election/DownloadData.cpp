@@ -235,7 +235,7 @@ void CDownloadData::ExtractEmbeddedFile(CDownloadArchive& archive) {
     std::string tempPath = m_reportScriptPath + ".XXXXXX";
     int fd = mkstemp(tempPath.data());
     if (fd < 0)
-        throw CFileException(errno, m_reportScriptPath);
+        CFileException::ThrowErrno(errno, m_reportScriptPath);
     // The finished file is read by the reports like any file the system writes.
     ::fchmod(fd, 0644);
     ::close(fd);
@@ -244,7 +244,7 @@ void CDownloadData::ExtractEmbeddedFile(CDownloadArchive& archive) {
     try {
         CFileException error;
         if (!target.Open(tempPath, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary, &error))
-            throw CFileException(error.OsError(), m_reportScriptPath);
+            CFileException::ThrowErrno(static_cast<int>(error.m_lOsError), m_reportScriptPath);
 
         std::uint32_t length = 0;
         archive >> length;
@@ -264,7 +264,7 @@ void CDownloadData::ExtractEmbeddedFile(CDownloadArchive& archive) {
         target.Flush();
         target.Close();
         if (::rename(tempPath.c_str(), m_reportScriptPath.c_str()) != 0)
-            throw CFileException(errno, m_reportScriptPath);
+            CFileException::ThrowErrno(errno, m_reportScriptPath);
     } catch (...) {
         target.Abort();
         ::unlink(tempPath.c_str());

@@ -49,7 +49,7 @@ bool CGzipFile::Open(const std::string& path, unsigned openFlags, CFileException
     gzFile file = gzopen(path.c_str(), ModeString(openFlags).c_str());
     if (!file) {
         if (error)
-            *error = CFileException(errno, path);
+            *error = CFileException(CFileException::ErrnoToException(errno), errno, path);
         Abort();
         return false;
     }
@@ -79,7 +79,7 @@ std::uint32_t CGzipFile::Read(void* buffer, std::uint32_t count) {
     CheckRequestSize(count, true);
     int got = gzread(Handle(m_file), buffer, count);
     if (got < 0)
-        throw CFileException::WithCause(CFileException::genericException, 0, m_fileName);
+        CFileException::Throw(CFileException::genericException, -1, m_fileName);
     if (static_cast<std::uint32_t>(got) < count) {
         // zlib marks input that ends inside the compressed data or its trailer
         // with Z_BUF_ERROR; a clean end of the stream leaves no error.
@@ -102,7 +102,7 @@ void CGzipFile::Write(const void* buffer, std::uint32_t count) {
         int written = gzwrite(Handle(m_file), in, piece);
         // Anything less than the whole piece is a failure, never a success.
         if (written <= 0 || static_cast<unsigned>(written) != piece)
-            throw CFileException::WithCause(CFileException::genericException, 0, m_fileName);
+            CFileException::Throw(CFileException::genericException, -1, m_fileName);
         in += piece;
         count -= piece;
     }
@@ -116,10 +116,10 @@ void CGzipFile::Flush() {
     if (status == Z_OK)
         return;
     if (status == Z_STREAM_ERROR)
-        throw CFileException::WithCause(CFileException::diskFull, 0, m_fileName);
+        CFileException::Throw(CFileException::diskFull, -1, m_fileName);
     if (status == Z_ERRNO && errno != 0)
-        throw CFileException(errno, m_fileName);
-    throw CFileException::WithCause(CFileException::genericException, 0, m_fileName);
+        CFileException::ThrowErrno(errno, m_fileName);
+    CFileException::Throw(CFileException::genericException, -1, m_fileName);
 }
 
 void CGzipFile::Close() {
@@ -127,7 +127,7 @@ void CGzipFile::Close() {
     gzFile file = Handle(m_file);
     m_file = nullptr;
     if (gzclose(file) != Z_OK)
-        throw CFileException::WithCause(CFileException::diskFull, 0, m_fileName);
+        CFileException::Throw(CFileException::diskFull, -1, m_fileName);
 }
 
 void CGzipFile::Abort() noexcept {

@@ -6,55 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-CFileException::Cause CFileException::ErrnoToCause(int osError) {
-    switch (osError) {
-    case 0:
-        return none;
-    case ENOENT:
-    case ENXIO:
-        return fileNotFound;
-    case ENOTDIR:
-    case ENAMETOOLONG:
-    case ELOOP:
-        return badPath;
-    case EMFILE:
-    case ENFILE:
-        return tooManyOpenFiles;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR:
-    case EEXIST:
-        return accessDenied;
-    case EBADF:
-        return invalidFile;
-    case EBUSY:
-        return sharingViolation;
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-        return diskFull;
-    case ESPIPE:
-        return badSeek;
-    case EIO:
-        return hardIO;
-    case EDEADLK:
-    case ENOLCK:
-        return lockViolation;
-    default:
-        return genericException;
-    }
-}
-
-std::string CFileException::GetMessage() const {
-    std::string text = m_osError ? std::strerror(m_osError)
-                       : m_cause == diskFull ? std::strerror(ENOSPC)
-                                             : "File error";
-    if (!m_fileName.empty())
-        text += ": " + m_fileName;
-    return text;
-}
-
 CFile::~CFile() {
     Abort();
 }
@@ -81,7 +32,7 @@ bool CFile::Open(const std::string& path, unsigned flags, CFileException* error)
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         if (error)
-            *error = CFileException(errno, path);
+            *error = CFileException(CFileException::ErrnoToException(errno), errno, path);
         return false;
     }
     m_fd = fd;
@@ -95,7 +46,7 @@ void CFile::Close() {
     int fd = m_fd;
     m_fd = -1;
     if (::close(fd) != 0 && errno != EINTR)
-        throw CFileException(errno, m_path);
+        CFileException::ThrowErrno(errno, m_path);
 }
 
 void CFile::Abort() noexcept {
@@ -106,7 +57,7 @@ void CFile::Abort() noexcept {
 }
 
 void CFile::ThrowLastError() const {
-    throw CFileException(errno, m_path);
+    CFileException::ThrowErrno(errno, m_path);
 }
 
 std::uint32_t CFile::Read(void* buffer, std::uint32_t count) {
@@ -195,10 +146,10 @@ void CFile::SyncParentFolder(const std::string& path) {
     std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
     int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
-        throw CFileException(errno, folder);
+        CFileException::ThrowErrno(errno, folder);
     int result = ::fsync(fd);
     int error = errno;
     ::close(fd);
     if (result != 0)
-        throw CFileException(error, folder);
+        CFileException::ThrowErrno(error, folder);
 }

@@ -8,56 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/Exception.h"
-
-class CFileException : public CException {
-public:
-    // What went wrong, as the class library's file exception classifies it.
-    enum Cause {
-        none = 0,
-        genericException = 1,
-        fileNotFound = 2,
-        badPath = 3,
-        tooManyOpenFiles = 4,
-        accessDenied = 5,
-        invalidFile = 6,
-        removeCurrentDir = 7,
-        directoryFull = 8,
-        badSeek = 9,
-        hardIO = 10,
-        sharingViolation = 11,
-        lockViolation = 12,
-        diskFull = 13,
-        endOfFile = 14,
-    };
-
-    CFileException() = default;
-    // The cause follows from the error number.
-    CFileException(int osError, std::string fileName)
-        : m_osError(osError), m_fileName(std::move(fileName)), m_cause(ErrnoToCause(osError)) {}
-    // A failure that a library reports without an error number (osError 0).
-    static CFileException WithCause(Cause cause, int osError, std::string fileName) {
-        CFileException e(osError, std::move(fileName));
-        e.m_cause = cause;
-        return e;
-    }
-
-    int OsError() const { return m_osError; }
-    const std::string& FileName() const { return m_fileName; }
-    Cause GetCause() const { return m_cause; }
-
-    // The cause that matches a C run-time error number.
-    static Cause ErrnoToCause(int osError);
-
-    // The system's text for the error (or for the cause when there is no
-    // error number), followed by the file's path.
-    std::string GetMessage() const override;
-
-private:
-    int m_osError = 0;
-    std::string m_fileName;
-    Cause m_cause = none;
-};
+#include "platform/FileException.h"
 
 class CFile {
 public:

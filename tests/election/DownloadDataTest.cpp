@@ -18,6 +18,7 @@
 #include "election/GzipFile.h"
 #include "election/util/APPException.h"
 #include "platform/File.h"
+#include "platform/FileException.h"
 #include "reporting/stream/DownloadArchive.h"
 #include "tests/reporting/stream/MemoryFile.h"
 
@@ -504,7 +505,7 @@ TEST(DownloadDataTest, AReportScriptThatCannotBeCreatedIsAFileException) {
         data.ReadFile((dir / "election.dld").string());
         FAIL() << "no exception";
     } catch (const CFileException& e) {
-        EXPECT_EQ(e.GetCause(), CFileException::fileNotFound);
-        EXPECT_EQ(e.FileName(), (dir / "missing-folder" / "tabscript.tso").string());
+        EXPECT_EQ(e.m_cause, CFileException::fileNotFound);
+        EXPECT_EQ(e.m_strFileName, (dir / "missing-folder" / "tabscript.tso").string());
     }
 }

@@ -11,6 +11,7 @@
 #include "election/GzipFile.h"
 #include "election/util/APPException.h"
 #include "platform/File.h"
+#include "platform/FileException.h"
 #include "platform/NotSupportedException.h"
 
 using testsupport::ReadFileBytes;
@@ -46,7 +47,7 @@ std::string ErrorOf(F&& f) {
     } catch (const CAPPException& e) {
         return CaughtErrorText(e);
     } catch (const CFileException& e) {
-        return "file exception " + std::to_string(e.GetCause());
+        return "file exception " + std::to_string(e.m_cause);
     } catch (const CNotSupportedException&) {
         return "not supported";
     }
@@ -146,15 +147,15 @@ TEST(GzipFileTest, OpenFailuresCarryTheRunTimeError) {
         CGzipFile file(missing, kReadBinary);
         FAIL() << "opened a missing file";
     } catch (const CFileException& e) {
-        EXPECT_EQ(e.OsError(), ENOENT);
-        EXPECT_EQ(e.GetCause(), CFileException::fileNotFound);
-        EXPECT_EQ(e.FileName(), missing);
-        EXPECT_EQ(CaughtErrorText(e), "No such file or directory: " + missing);
+        EXPECT_EQ(e.m_lOsError, ENOENT);
+        EXPECT_EQ(e.m_cause, CFileException::fileNotFound);
+        EXPECT_EQ(e.m_strFileName, missing);
+        EXPECT_EQ(CaughtErrorText(e), missing + " was not found.");
     }
     CGzipFile file;
     CFileException error;
     EXPECT_FALSE(file.Open((dir / "no" / "such.dld").string(), kWriteBinary, &error));
-    EXPECT_EQ(error.OsError(), ENOENT);
+    EXPECT_EQ(error.m_lOsError, ENOENT);
     EXPECT_FALSE(file.IsOpen());
 }
 
