@@ -272,15 +272,52 @@ void CRedundantRecordFile::Open(int mode, const std::string& baseName) {
     RecoverInterruptedAppend();
     CElectionHeader stored;
     ReadHeader(stored, mainCopy);
-    m_header.spare = stored.spare;
-    m_header.recordCount = stored.recordCount;
-    m_header.pollStatus = stored.pollStatus;
-    if (m_header.CounterBatchKey == -1) {
-        m_header.CounterBatchKey = stored.CounterBatchKey;
-        m_header.CounterBatchId = stored.CounterBatchId;
-        m_header.DownloadVersion = stored.DownloadVersion;
-    }
+    m_header = TakenOver(stored);
     Validate();
+}
+
+CElectionHeader CRedundantRecordFile::TakenOver(const CElectionHeader& stored) const {
+    CElectionHeader header = m_header;
+    header.spare = stored.spare;
+    header.recordCount = stored.recordCount;
+    header.pollStatus = stored.pollStatus;
+    if (header.CounterBatchKey == -1) {
+        header.CounterBatchKey = stored.CounterBatchKey;
+        header.CounterBatchId = stored.CounterBatchId;
+        header.DownloadVersion = stored.DownloadVersion;
+    }
+    return header;
+}
+
+CRedundantRecordFile::Tail CRedundantRecordFile::ProbeTail(int copy, std::uint32_t count, CByteArray& last) {
+    last.clear();
+    if (count == 0)
+        return Tail::whole;  // record 0 is the header, read whole already
+    try {
+        OpenCopy(copy, CFile::modeRead);
+    } catch (const CException&) {
+        return Tail::damaged;
+    }
+    Tail tail = Tail::damaged;
+    try {
+        SeekCopy(copy, count - 1u);
+        m_index[copy] = CRecordFile::kNoRecord;
+        CByteArray before;
+        if (m_file[copy].ReadRecord(before) == 1) {
+            try {
+                tail = m_file[copy].ReadRecord(last) == 1 ? Tail::whole : Tail::torn;
+            } catch (const CRecordFileException&) {
+                tail = Tail::torn;  // cut short, bad length field or failed check
+            }
+        }
+    } catch (const CException&) {
+        // Not even the records before the last one can be walked and read.
+    }
+    if (tail != Tail::whole)
+        last.clear();
+    m_index[copy] = CRecordFile::kNoRecord;
+    AbortCopy(copy);
+    return tail;
 }
 
 void CRedundantRecordFile::RecoverInterruptedAppend() {
@@ -289,26 +326,46 @@ void CRedundantRecordFile::RecoverInterruptedAppend() {
     CElectionHeader main, secondary;
     ReadHeader(main, mainCopy);
     ReadHeader(secondary, secondaryCopy);
-    if (secondary.recordCount < 0 || static_cast<std::uint32_t>(main.recordCount) !=
-                                         static_cast<std::uint32_t>(secondary.recordCount) + 1u)
-        return;
-    CElectionHeader mainOneBack = main;
-    mainOneBack.recordCount = secondary.recordCount;
-    if (!(mainOneBack == secondary))
+    if (main.recordCount < 0 || secondary.recordCount < 0 || !(TakenOver(main) == main))
+        return;  // not this election's file: the header check reports it
+    CElectionHeader mainAtSecondaryCount = main;
+    mainAtSecondaryCount.recordCount = secondary.recordCount;
+    if (!(mainAtSecondaryCount == secondary))
         return;  // any other difference is the header check's to report
-    CRecordBuffer record;
-    try {
-        ReadRecord(main.recordCount, record, mainCopy);
-    } catch (const CException&) {
-        return;  // the main copy's last record is the validation's to report
+    const auto mainCount = static_cast<std::uint32_t>(main.recordCount);
+    const auto secondaryCount = static_cast<std::uint32_t>(secondary.recordCount);
+    CByteArray mainLast, secondaryLast;
+
+    if (mainCount == secondaryCount + 1u) {
+        if (ProbeTail(1, secondaryCount, secondaryLast) != Tail::whole)
+            return;
+        switch (ProbeTail(0, mainCount, mainLast)) {
+        case Tail::whole:
+            CompleteOnSecondary(main, mainLast, secondaryCount);
+            break;
+        case Tail::torn:
+            // The torn bytes stay behind the last counted record, where the
+            // next append overwrites them.
+            WriteHeaderRecord(0, secondary);
+            break;
+        case Tail::damaged:
+            break;
+        }
+    } else if (mainCount == secondaryCount && mainCount > 0) {
+        if (ProbeTail(1, secondaryCount, secondaryLast) != Tail::torn)
+            return;
+        if (ProbeTail(0, mainCount, mainLast) != Tail::whole)
+            return;
+        CompleteOnSecondary(main, mainLast, secondaryCount - 1u);
     }
-    if (record.empty())
-        return;
-    // Complete the append on the secondary copy, under the main copy's header.
+}
+
+void CRedundantRecordFile::CompleteOnSecondary(const CElectionHeader& main, const CByteArray& record,
+                                               std::uint32_t countedBefore) {
     const CElectionHeader inMemory = m_header;
     m_header = main;
     try {
-        AppendToCopy(1, record, static_cast<std::uint32_t>(secondary.recordCount));
+        AppendToCopy(1, record, countedBefore);
     } catch (...) {
         m_header = inMemory;
         throw;

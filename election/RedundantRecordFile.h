@@ -67,10 +67,11 @@ public:
     CRedundantRecordFile& operator=(const CRedundantRecordFile&) = delete;
 
     // Mode 0 creates both copies with the header as their only record (error 6
-    // or 7 when a copy exists already); mode 1 opens existing copies, takes the
-    // spare, record count and poll status from the main copy's header (and the
-    // counter batch and download version when the header in memory knows no
-    // counter batch) and validates. Other modes do nothing. A given base name
+    // or 7 when a copy exists already); mode 1 opens existing copies, settles
+    // an append that a crash cut off inside or between the copies (see
+    // RecoverInterruptedAppend), takes the spare, record count and poll status
+    // from the main copy's header (and the counter batch and download version
+    // when the header in memory knows no counter batch) and validates. Other modes do nothing. A given base name
     // replaces the kind's.
     virtual void Open(int mode, const std::string& baseName = {});
     // Checks that both copies carry the header in memory and hold every record
@@ -131,11 +132,36 @@ private:
     // countedBefore: the records the header counted before this append.
     void AppendToCopy(int copy, const CByteArray& payload, std::uint32_t countedBefore);
     void ValidateCopy(int copy);
-    // After a crash between the two copies' appends the main copy counts one
-    // record more than the secondary copy and is otherwise the same: the
-    // record is copied to the secondary copy, so that the main copy, which
-    // is written first and read for the count, stays the truth.
+    // How the last record a copy's header counts stands on disk.
+    enum class Tail {
+        whole,    // it reads back whole, and so does the record before it
+        torn,     // the record before it is whole, it is cut short or fails its check
+        damaged,  // anything else: the copy cannot be walked to it or is unreadable
+    };
+    // Looks at record count (and count - 1) of a copy; fills last when whole.
+    Tail ProbeTail(int copy, std::uint32_t count, CByteArray& last);
+    // The header in memory as opening takes it over from a copy's header.
+    CElectionHeader TakenOver(const CElectionHeader& stored) const;
+    // Settles what a crash in the middle of one append leaves, with the other
+    // copy as the tiebreaker. An append returns only after both copies are
+    // synced, main copy first, so a record that only one copy counts whole,
+    // or that one copy holds torn, was never acknowledged:
+    // - the main copy counts one record more than the secondary copy and is
+    //   otherwise the same: when that record is whole it is copied to the
+    //   secondary copy (the main copy is written first and read for the
+    //   count, so it stays the truth); when it is torn (the header was
+    //   rewritten but the record never fully reached the disk) the main
+    //   copy's header goes back to the secondary copy's count;
+    // - both copies count the same and the secondary copy's last record is
+    //   torn while the main copy holds it whole: it is rewritten from the
+    //   main copy.
+    // Only these states are touched, and only when every other counted
+    // record they depend on reads whole; anything else is left for the
+    // header check and validation to report.
     void RecoverInterruptedAppend();
+    // Writes the main copy's last record to the secondary copy after its
+    // first countedBefore records, under the main copy's header.
+    void CompleteOnSecondary(const CElectionHeader& main, const CByteArray& record, std::uint32_t countedBefore);
 
     std::string m_folder[2];
     std::string m_path[2];

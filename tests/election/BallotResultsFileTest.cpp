@@ -136,7 +136,7 @@ TEST(BallotResultsFile, FlagsRewrittenInPlaceAndCopiesCompared) {
     EXPECT_EQ(ErrorOf([&] { file.AppendBallot(terminalBallot); }), "");
 }
 
-TEST(BallotResultsFile, ACopyShortOfBallotsFailsToOpen) {
+TEST(BallotResultsFile, ALastBallotCutShortFailsInTheMainCopyAndIsRepairedInTheSecondary) {
     CopyFolders f;
     {
         CBallotResultsFile file(ExampleHeader(), f.main, f.medium);
@@ -151,7 +151,11 @@ TEST(BallotResultsFile, ACopyShortOfBallotsFailsToOpen) {
     CByteArray payload;
     MakeBallot(3).Encode(payload);
     const std::size_t recordSize = CRecordFile::StoredSize(payload.size());
-    // The last counted ballot cut at every byte, in either copy.
+    // The last counted ballot cut at every byte, in either copy, the other copy
+    // holding it whole. The main copy had it on disk before the secondary copy
+    // was touched, so a main copy cut short is damage, not an interrupted
+    // append, and fails to open; a secondary copy cut short gets the ballot
+    // back from the main copy.
     for (int copy = 0; copy < 2; ++copy) {
         const std::string& bytes = copy == 0 ? main : medium;
         const std::string copyName = copy == 0 ? "main" : "secondary";
@@ -162,10 +166,14 @@ TEST(BallotResultsFile, ACopyShortOfBallotsFailsToOpen) {
             WriteFileBytes(f.MediumFile("election.brs"), copy == 1 ? cut : medium);
             CBallotResultsFile file(ExampleHeader(), f.main, f.medium);
             const std::string error = ErrorOf([&] { file.Open(CRedundantRecordFile::modeOpenExisting); });
-            if (keep == 0)
+            if (copy == 1) {
+                EXPECT_EQ(error, "");
+                EXPECT_EQ(ReadFileBytes(f.MediumFile("election.brs")), medium);
+            } else if (keep == 0) {
                 EXPECT_EQ(error, "Reached end of data");  // the copy ends after ballot 2
-            else
-                EXPECT_EQ(error, "Error reading record from the " + copyName + " file - election.brs");
+            } else {
+                EXPECT_EQ(error, "Error reading record from the main file - election.brs");
+            }
         }
     }
 }
@@ -206,6 +214,13 @@ TEST(BallotResultsFile, ATornAppendIsOverwrittenByTheNextOne) {
             EXPECT_EQ(ReadFileBytes(f.MediumFile("election.brs")), appended[1]);
         }
     }
+}
+
+TEST(BallotResultsFile, APowerCutInsideOneCopysAppendIsSettledByTheOtherCopy) {
+    recordtest::CheckPowerCutsInsideOneCopy<CBallotResultsFile>([](CBallotResultsFile& file, int i) {
+        CBallotRecord ballot = MakeBallot(i);
+        file.AppendBallot(ballot);
+    });
 }
 
 // A terminal killed at any moment while it records ballots: every ballot whose

@@ -153,8 +153,8 @@ TEST(RedundantRecordFile, OpeningChecksBothCopies) {
          "Error validating main file - election.brs"},
         {"main cut inside an earlier record", main.substr(0, secondRecord + 5), medium, false, false,
          "Error validating main file - election.brs"},
-        {"secondary cut inside its last record", main, medium.substr(0, lastRecord + 2), false, false,
-         "Error validating secondary file - election.brs"},
+        {"secondary cut inside its last record, which the main copy holds whole", main,
+         medium.substr(0, lastRecord + 2), false, false, ""},
         {"uncounted bytes behind the last record", main + std::string("\x30\x00\x00", 3), medium, false, false, ""},
         {"secondary from another election", main, ReadFileBytes(other.MediumFile("election.brs")), false, false,
          "Invalid file header - election.brs"},
@@ -290,6 +290,93 @@ TEST(RedundantRecordFile, AnAppendInterruptedBetweenTheCopiesIsCompletedOnOpenin
     RecordFile behind(ExampleHeader(), g.main, g.medium);
     EXPECT_EQ(ErrorOf([&] { behind.Open(CRedundantRecordFile::modeOpenExisting); }),
               "Invalid file header - election.brs");
+}
+
+TEST(RedundantRecordFile, APowerCutInsideOneCopysAppendIsSettledByTheOtherCopy) {
+    const auto append = [](CRedundantRecordFile& file, int i) { file.AppendRecord(Payload(i)); };
+    {
+        SCOPED_TRACE("audit log");
+        recordtest::CheckPowerCutsInsideOneCopy<CAuditFile>(append);
+    }
+    {
+        SCOPED_TRACE("voter history");
+        recordtest::CheckPowerCutsInsideOneCopy<CVoterHistoryFile>(append);
+    }
+}
+
+// States that no power cut inside a single append leaves behind: nothing tells
+// which record is the truth, so opening fails as it always did and neither copy
+// is touched.
+TEST(RedundantRecordFile, TornCopiesThatTheOtherCopyCannotSettleStayErrors) {
+    std::vector<std::string> states;
+    {
+        CopyFolders f;
+        RecordFile file(ExampleHeader(), f.main, f.medium);
+        file.Open(CRedundantRecordFile::modeCreateFile);
+        states.push_back(ReadFileBytes(f.MainFile("election.brs")));
+        for (int i = 1; i <= 4; ++i) {
+            file.AppendRecord(Payload(i));
+            states.push_back(ReadFileBytes(f.MainFile("election.brs")));
+        }
+    }
+    CElectionHeader polling = ExampleHeader();
+    polling.pollStatus = 5;
+    std::vector<std::string> pollingStates;
+    {
+        CopyFolders f;
+        RecordFile file(polling, f.main, f.medium);
+        file.Open(CRedundantRecordFile::modeCreateFile);
+        for (int i = 1; i <= 3; ++i) {
+            file.AppendRecord(Payload(i));
+            pollingStates.push_back(ReadFileBytes(f.MainFile("election.brs")));
+        }
+    }
+    using recordtest::TornAppend;
+    const auto tornThird = [&](std::size_t keep) { return TornAppend(states[2], states[3], keep); };
+    // Record 2 of a copy with one ciphertext byte changed.
+    const auto damageSecond = [&](std::string bytes) {
+        bytes[states[1].size() + CRecordFile::kFrameBytes] ^= 0x40;
+        return bytes;
+    };
+
+    const struct {
+        const char* name;
+        std::string main, medium;
+        bool secondaryInUse;
+        const char* error;
+    } cases[] = {
+        {"both torn, counts one apart", tornThird(20), TornAppend(states[1], states[2], 20), true,
+         "Invalid file header - election.brs"},
+        {"both torn, same count", tornThird(20), tornThird(9), true, "Error validating main file - election.brs"},
+        {"main torn two records ahead", TornAppend(states[3], states[4], 20), states[2], true,
+         "Invalid file header - election.brs"},
+        {"main torn, secondary header differs beyond the count", tornThird(20), pollingStates[1], true,
+         "Invalid file header - election.brs"},
+        {"secondary torn, main header differs beyond the count", pollingStates[2], tornThird(20), true,
+         "Invalid file header - election.brs"},
+        {"main torn behind a damaged record", damageSecond(tornThird(20)), states[2], true,
+         "Invalid file header - election.brs"},
+        {"secondary torn behind a damaged record", states[3], damageSecond(tornThird(20)), true,
+         "Error validating secondary file - election.brs"},
+        {"main torn, secondary's last record damaged", tornThird(20), damageSecond(states[2]), true,
+         "Invalid file header - election.brs"},
+        {"main torn without a secondary copy", tornThird(20), "", false, "Error validating main file - election.brs"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CopyFolders f;
+        fs::create_directories(f.main);
+        fs::create_directories(f.medium);
+        WriteFileBytes(f.MainFile("election.brs"), c.main);
+        if (c.secondaryInUse)
+            WriteFileBytes(f.MediumFile("election.brs"), c.medium);
+        RecordFile file(ExampleHeader(), f.main, c.secondaryInUse ? f.medium : "");
+        EXPECT_EQ(ErrorOf([&] { file.Open(CRedundantRecordFile::modeOpenExisting); }), c.error);
+        EXPECT_EQ(ReadFileBytes(f.MainFile("election.brs")), c.main);
+        if (c.secondaryInUse) {
+            EXPECT_EQ(ReadFileBytes(f.MediumFile("election.brs")), c.medium);
+        }
+    }
 }
 
 TEST(AuditFile, EntriesAreTimeStampedLines) {
