@@ -71,8 +71,8 @@ public:
     // an append that a crash cut off inside or between the copies (see
     // RecoverInterruptedAppend), takes the spare, record count and poll status
     // from the main copy's header (and the counter batch and download version
-    // when the header in memory knows no counter batch) and validates. Other modes do nothing. A given base name
-    // replaces the kind's.
+    // when the header in memory knows no counter batch) and validates. Other
+    // modes do nothing. A given base name replaces the kind's.
     virtual void Open(int mode, const std::string& baseName = {});
     // Checks that both copies carry the header in memory and hold every record
     // it counts, the last one read whole.
