@@ -155,9 +155,10 @@ private:
     // - both copies count the same and the secondary copy's last record is
     //   torn while the main copy holds it whole: it is rewritten from the
     //   main copy.
-    // Only these states are touched, and only when every other counted
-    // record they depend on reads whole; anything else is left for the
-    // header check and validation to report.
+    // Only these states are touched, and only when the record in front of
+    // the torn or missing one, and the other copy's last record, read back
+    // whole; anything else is left for the header check and validation to
+    // report, and no copy is written.
     void RecoverInterruptedAppend();
     // Writes the main copy's last record to the secondary copy after its
     // first countedBefore records, under the main copy's header.
