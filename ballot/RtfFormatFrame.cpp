@@ -1,0 +1,19 @@
+#include "ballot/RtfFormatFrame.h"
+
+#include <QResizeEvent>
+
+#include "ballot/RtfFormatCtrl.h"
+
+CRtfFormatFrame::CRtfFormatFrame() : QWidget(nullptr, Qt::Window) {
+    setWindowTitle(QStringLiteral("Text Test"));
+    setAttribute(Qt::WA_DontShowOnScreen);
+    setGeometry(0, 0, 612, 1440);
+    m_ctrl = new CRtfFormatCtrl(this);
+    m_ctrl->setObjectName(QString::number(kCtrlId));
+    m_ctrl->setGeometry(0, 0, width(), height());
+}
+
+void CRtfFormatFrame::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    m_ctrl->setGeometry(0, 0, event->size().width(), event->size().height());
+}
