@@ -178,9 +178,12 @@ void Writer::Text(const QString& text, bool symbol) {
 
 std::string Writer::Run() {
     for (QTextBlock block = m_doc.begin(); block.isValid(); block = block.next()) {
-        Collect(block.charFormat());
         for (auto it = block.begin(); !it.atEnd(); ++it)
             Collect(it.fragment().charFormat());
+    }
+    for (QTextBlock block = m_doc.begin(); block.isValid(); block = block.next()) {
+        if (block.length() <= 1)
+            Collect(block.charFormat());  // only an empty paragraph's mark is written
     }
     if (m_fonts.empty())
         m_fonts.emplace_back(m_doc.defaultFont().family(), false);
