@@ -38,12 +38,14 @@ struct BallotText {
     int lines100, lines150;  // expected line counts at 1.0 and 1.5
 };
 
+// At 1.5 the text is formatted in two thirds of the width, so titles and
+// names that fit at 1.0 wrap.
 const BallotText kTexts[] = {
-    {"ballot_header.rtf", 420, 4, 5},
-    {"contest_title.rtf", 300, 2, 2},
-    {"candidate.rtf", 300, 2, 2},
-    {"proposition.rtf", 420, 0, 0},
-    {"instructions.rtf", 420, 0, 0},
+    {"ballot_header.rtf", 420, 4, 4},
+    {"contest_title.rtf", 300, 2, 3},
+    {"candidate.rtf", 300, 2, 3},
+    {"proposition.rtf", 420, 7, 11},
+    {"instructions.rtf", 420, 6, 9},
 };
 
 TEST(RtfRenderingTest, BallotTextsAtTwoMagnifications) {
@@ -51,14 +53,15 @@ TEST(RtfRenderingTest, BallotTextsAtTwoMagnifications) {
     for (const BallotText& text : kTexts) {
         SCOPED_TRACE(text.file);
         const std::string rtf = testsupport::ReadFileBytes(testsupport::SourcePath(std::string("tests/ballot/fixtures/") + text.file));
-        for (int32_t magnification : {65536, 98304}) {
+        int heights[2] = {};
+        for (int step = 0; step < 2; ++step) {
+            const int32_t magnification = step == 0 ? 65536 : 98304;
             CRtfRenderer::SetMagnification(magnification);
             CRtfRenderer renderer;
-            const int width = text.widthPixels * 15;
-            renderer.SetText(rtf, width);
+            renderer.SetText(rtf, text.widthPixels * 15);
             const int measured = renderer.GetMeasuredHeight();
-            const int lines = renderer.GetLineCount();
-            std::printf("%s mag %d: height %d twips, %d lines\n", text.file, magnification, measured, lines);
+            heights[step] = measured;
+            EXPECT_EQ(renderer.GetLineCount(), step == 0 ? text.lines100 : text.lines150) << "magnification " << magnification;
 
             QImage image(text.widthPixels, measured / 15 + 10, QImage::Format_RGB32);
             image.fill(Qt::white);
@@ -66,11 +69,20 @@ TEST(RtfRenderingTest, BallotTextsAtTwoMagnifications) {
                 QPainter painter(&image);
                 renderer.Draw(painter, QRect(0, 0, text.widthPixels, image.height()), CRtfRenderer::kAlignTop);
             }
-            const std::string name = std::string("rtf/") + text.file + (magnification == 65536 ? "-100.png" : "-150.png");
-            image.save(QString::fromStdString(testsupport::ArtifactPath(name).string()));
+            image.save(QString::fromStdString(
+                testsupport::ArtifactPath(std::string("rtf/") + text.file + (step == 0 ? "-100.png" : "-150.png")).string()));
+
+            // The drawing ends on the last measured line: no ink below the
+            // measured height, and the last line's ink within a line of it.
             const auto [first, last] = InkedRows(image);
-            std::printf("   ink rows %d..%d of %d\n", first, last, measured / 15);
+            EXPECT_GE(first, 0);
+            EXPECT_LE(last, measured / 15);
+            EXPECT_GT(last, measured / 15 - 12 * magnification / 65536);
         }
+        if (text.lines150 == text.lines100)
+            EXPECT_EQ(heights[1], heights[0] * 3 / 2);
+        else
+            EXPECT_GT(heights[1], heights[0] * 3 / 2);
     }
 }
 
