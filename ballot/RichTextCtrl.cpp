@@ -77,9 +77,12 @@ void CRichTextCtrl::insertFromMimeData(const QMimeData* source) {
 }
 
 QMimeData* CRichTextCtrl::createMimeDataFromSelection() const {
-    QMimeData* data = QTextEdit::createMimeDataFromSelection();
+    const QTextDocumentFragment fragment = textCursor().selection();
+    auto* data = new QMimeData;
+    data->setText(fragment.toPlainText());
+    data->setHtml(fragment.toHtml());
     QTextDocument selection;
-    QTextCursor(&selection).insertFragment(textCursor().selection());
+    QTextCursor(&selection).insertFragment(fragment);
     const std::string rtf = CRtfWriter::Write(selection);
     data->setData(kRtfMimeType, QByteArray(rtf.data(), static_cast<qsizetype>(rtf.size())));
     return data;
@@ -87,6 +90,11 @@ QMimeData* CRichTextCtrl::createMimeDataFromSelection() const {
 
 void CRichTextCtrl::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
+    FillContextMenu(menu);
+    menu.exec(event->globalPos());
+}
+
+void CRichTextCtrl::FillContextMenu(QMenu& menu) {
     const bool hasSelection = textCursor().hasSelection();
     QAction* cut = menu.addAction(tr("Cu&t"), this, &QTextEdit::cut);
     cut->setEnabled(hasSelection && !isReadOnly());
@@ -94,7 +102,6 @@ void CRichTextCtrl::contextMenuEvent(QContextMenuEvent* event) {
     copyAction->setEnabled(hasSelection);
     QAction* pasteAction = menu.addAction(tr("&Paste"), this, &QTextEdit::paste);
     pasteAction->setEnabled(canPaste());
-    menu.exec(event->globalPos());
 }
 
 // Keys a dialog would take for itself (Tab, Return, Escape) stay with the control.

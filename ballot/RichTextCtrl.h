@@ -9,6 +9,7 @@
 #include <QTextCharFormat>
 #include <QTextEdit>
 
+class QMenu;
 class QMimeData;
 
 class CRichTextCtrl : public QTextEdit {
@@ -27,6 +28,10 @@ public:
 
     // Whether data offered by a paste or a drop may come in; every offer is accepted.
     virtual bool QueryAcceptData(const QMimeData* data) const;
+
+    // The control's context menu: cut and copy (grayed without a selection)
+    // and paste (grayed when nothing can be pasted).
+    void FillContextMenu(QMenu& menu);
 
     // Puts the control's default formats back on its document (after its
     // contents were replaced).
