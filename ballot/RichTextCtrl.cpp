@@ -8,6 +8,7 @@
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 
+#include "platform/qt/RtfPicture.h"
 #include "platform/qt/RtfReader.h"
 #include "platform/qt/RtfWriter.h"
 
@@ -18,6 +19,7 @@ constexpr qreal kTwipsPerPixel = 15.0;
 CRichTextCtrl::CRichTextCtrl(QWidget* parent) : QTextEdit(parent) {
     setAcceptRichText(true);
     setTabChangesFocus(false);
+    CRtfPictureHandler::Install(*document());
     ApplyDefaultFormats();
 }
 

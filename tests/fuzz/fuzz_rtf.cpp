@@ -14,6 +14,12 @@
 #include "platform/qt/RtfReader.h"
 #include "platform/qt/RtfWriter.h"
 
+// The font database stays loaded for the whole run (the application object is
+// never torn down), so what fontconfig holds at exit is not a leak of ours.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static QGuiApplication* app = [] {
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
