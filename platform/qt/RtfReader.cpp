@@ -569,6 +569,33 @@ void Parser::ControlSymbol(char c) {
 
 int ClampTwips(int v) { return std::clamp(v, -32767, 32767); }
 
+// The paragraph's measures in twips and the fields they set.
+int ParaProps::*ParagraphTwips(const std::string& word) {
+    static const std::pair<const char*, int ParaProps::*> kMeasures[] = {
+        {"li", &ParaProps::leftIndent},  {"ri", &ParaProps::rightIndent}, {"fi", &ParaProps::firstIndent},
+        {"sb", &ParaProps::spaceBefore}, {"sa", &ParaProps::spaceAfter},  {"sl", &ParaProps::lineSpacing},
+    };
+    for (const auto& [name, field] : kMeasures) {
+        if (word == name)
+            return field;
+    }
+    return nullptr;
+}
+
+// The picture's numeric words and the fields they set.
+int Picture::*PictureNumber(const std::string& word) {
+    static const std::pair<const char*, int Picture::*> kNumbers[] = {
+        {"picw", &Picture::picw},          {"pich", &Picture::pich},         {"picwgoal", &Picture::goalw},
+        {"pichgoal", &Picture::goalh},     {"picscalex", &Picture::scalex},  {"picscaley", &Picture::scaley},
+        {"wbmbitspixel", &Picture::bitsPixel}, {"wbmwidthbytes", &Picture::widthBytes},
+    };
+    for (const auto& [name, field] : kNumbers) {
+        if (word == name)
+            return field;
+    }
+    return nullptr;
+}
+
 void Parser::ControlWord(const std::string& word, bool hasParam, int param) {
     State& s = Top();
     const bool ignorable = m_ignorableNext;
@@ -680,22 +707,8 @@ void Parser::ControlWord(const std::string& word, bool hasParam, int param) {
             p.kind = Picture::Bitmap;
         else if (word == "emfblip" || word == "wmetafile" || word == "pmmetafile" || word == "macpict")
             p.kind = Picture::Metafile;
-        else if (word == "picw")
-            p.picw = param;
-        else if (word == "pich")
-            p.pich = param;
-        else if (word == "picwgoal")
-            p.goalw = param;
-        else if (word == "pichgoal")
-            p.goalh = param;
-        else if (word == "picscalex")
-            p.scalex = param;
-        else if (word == "picscaley")
-            p.scaley = param;
-        else if (word == "wbmbitspixel")
-            p.bitsPixel = param;
-        else if (word == "wbmwidthbytes")
-            p.widthBytes = param;
+        else if (const auto field = PictureNumber(word))
+            p.*field = param;
         else if (word != "wbmplanes" && word != "picbmp" && word != "bliptag" && word != "blipupi")
             return;
         if (p.words.size() < 512)
@@ -782,18 +795,8 @@ void Parser::ControlWord(const std::string& word, bool hasParam, int param) {
         s.para.align = 2;
     } else if (word == "qj") {
         s.para.align = 3;
-    } else if (word == "li") {
-        s.para.leftIndent = ClampTwips(param);
-    } else if (word == "ri") {
-        s.para.rightIndent = ClampTwips(param);
-    } else if (word == "fi") {
-        s.para.firstIndent = ClampTwips(param);
-    } else if (word == "sb") {
-        s.para.spaceBefore = ClampTwips(param);
-    } else if (word == "sa") {
-        s.para.spaceAfter = ClampTwips(param);
-    } else if (word == "sl") {
-        s.para.lineSpacing = ClampTwips(param);
+    } else if (const auto field = ParagraphTwips(word)) {
+        s.para.*field = ClampTwips(param);
     } else if (word == "slmult") {
         s.para.lineMultiple = param == 1;
     } else if (word == "tqr") {
