@@ -14,8 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/qt/AnsiText.h"
+#include "platform/Windows1252.h"
 #include "platform/qt/RtfPicture.h"
+#include "platform/qt/SymbolCharset.h"
 
 namespace {
 
@@ -493,7 +494,7 @@ void Parser::Byte(uint8_t b, bool escaped) {
         if (b < 0x20 && !escaped)
             return;
         const FontEntry* font = Font(s.chr.font);
-        Character(font && font->charset == kSymbolCharset ? SymbolToUnicode(b) : AnsiToUnicode(b));
+        Character(font && font->charset == kSymbolCharset ? SymbolToUnicode(b) : Windows1252ToUnicode(b));
         return;
     }
     case Dest::FontTable: {
@@ -505,7 +506,7 @@ void Parser::Byte(uint8_t b, bool escaped) {
         } else if (b >= 0x20) {
             QString& name = m_fonts[m_fontBeingRead].name;
             if (name.size() < 64)
-                name.append(QChar(AnsiToUnicode(b)));
+                name.append(QChar(Windows1252ToUnicode(b)));
         }
         return;
     }
@@ -935,7 +936,7 @@ void CRtfReader::ReadText(std::string_view text, QTextDocument& doc, const QText
             cursor.insertBlock(QTextBlockFormat(), format);
             continue;
         }
-        line.append(QChar(AnsiToUnicode(static_cast<uint8_t>(c))));
+        line.append(QChar(Windows1252ToUnicode(static_cast<uint8_t>(c))));
     }
     cursor.insertText(line, format);
 }

@@ -8,8 +8,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "platform/qt/AnsiText.h"
+#include "platform/Windows1252.h"
 #include "platform/qt/RtfPicture.h"
+#include "platform/qt/SymbolCharset.h"
 
 namespace {
 
@@ -18,6 +19,12 @@ constexpr qreal kTwipsPerPixel = 15.0;
 QString FaceOf(const QTextCharFormat& format) {
     const QStringList families = format.fontFamilies().toStringList();
     return families.isEmpty() ? QString() : families.first();
+}
+
+// The code page's byte for a character, or -1 when it has none.
+int AnsiByte(char16_t ch) {
+    const char b = UnicodeToWindows1252(ch);
+    return b == '?' && ch != u'?' ? -1 : static_cast<uint8_t>(b);
 }
 
 bool IsSymbol(const QTextCharFormat& format) {
@@ -166,7 +173,7 @@ void Writer::Text(const QString& text, bool symbol) {
         }
         if (c < 0x20)
             continue;
-        const int b = symbol ? UnicodeToSymbol(c) : UnicodeToAnsi(c);
+        const int b = symbol ? UnicodeToSymbol(c) : AnsiByte(c);
         if (b >= 0x20 && b < 0x7F && b != '\\' && b != '{' && b != '}')
             m_out += static_cast<char>(b);
         else if (b >= 0x20)

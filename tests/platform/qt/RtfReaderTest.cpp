@@ -11,10 +11,10 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
-#include "platform/qt/AnsiText.h"
 #include "platform/qt/RtfPicture.h"
 #include "platform/qt/RtfReader.h"
 #include "platform/qt/RtfWriter.h"
+#include "platform/qt/SymbolCharset.h"
 
 namespace {
 
@@ -296,17 +296,13 @@ TEST(RtfReaderTest, NestingIsBounded) {
     EXPECT_FALSE(Text(doc).contains("lost"));
 }
 
-TEST(RtfReaderTest, AnsiAndSymbolTablesRoundTrip) {
+TEST(RtfReaderTest, SymbolTableRoundTrips) {
     for (int b = 0x20; b < 0x100; ++b) {
-        const char16_t ansi = AnsiToUnicode(static_cast<uint8_t>(b));
-        EXPECT_EQ(UnicodeToAnsi(ansi), b);
         const char16_t symbol = SymbolToUnicode(static_cast<uint8_t>(b));
         if (symbol != 0xFFFD && !(b >= 0xE2 && b <= 0xE4)) {  // sans-serif twins of 0xD2..0xD4
             EXPECT_EQ(UnicodeToSymbol(symbol), b) << b;
         }
     }
-    EXPECT_EQ(AnsiToQString("\x80\x93\x94"), QString::fromUtf8("€“”"));
-    EXPECT_EQ(QStringToAnsi(QString::fromUtf8("Peña Ω")), "Pe\xf1" "a ?");
 }
 
 }  // namespace

@@ -1,16 +1,6 @@
-#include "platform/qt/AnsiText.h"
-
-#include <array>
+#include "platform/qt/SymbolCharset.h"
 
 namespace {
-
-// Windows-1252 bytes 0x80..0x9F; the rest of the code page equals Latin-1.
-constexpr char16_t kAnsi80[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
 
 // The Symbol font from 0x20 to 0xFF (0xFFFD where the font has no glyph).
 constexpr char16_t kSymbol20[224] = {
@@ -59,40 +49,6 @@ constexpr char16_t kSymbol20[224] = {
 };
 
 }  // namespace
-
-char16_t AnsiToUnicode(uint8_t byte) {
-    if (byte >= 0x80 && byte <= 0x9F)
-        return kAnsi80[byte - 0x80];
-    return byte;
-}
-
-int UnicodeToAnsi(char16_t ch) {
-    if (ch < 0x80 || (ch >= 0xA0 && ch <= 0xFF))
-        return ch;
-    for (int i = 0; i < 32; ++i) {
-        if (kAnsi80[i] == ch)
-            return 0x80 + i;
-    }
-    return -1;
-}
-
-QString AnsiToQString(std::string_view bytes) {
-    QString text;
-    text.reserve(static_cast<qsizetype>(bytes.size()));
-    for (char c : bytes)
-        text.append(QChar(AnsiToUnicode(static_cast<uint8_t>(c))));
-    return text;
-}
-
-std::string QStringToAnsi(const QString& text) {
-    std::string bytes;
-    bytes.reserve(static_cast<size_t>(text.size()));
-    for (QChar c : text) {
-        const int b = UnicodeToAnsi(c.unicode());
-        bytes.push_back(b < 0 ? '?' : static_cast<char>(b));
-    }
-    return bytes;
-}
 
 char16_t SymbolToUnicode(uint8_t byte) {
     if (byte < 0x20)
