@@ -1,19 +1,20 @@
-// Rendering ballot texts: the first render of each text (streaming, layout,
-// measuring and recording its metafile) against drawing it again from the
-// metafile cache, as every repaint of a ballot page does. Reports the ratio
-// of a cached draw to a first render.
+// Rendering the texts of the large sample election: the first render of each
+// text (streaming, layout, measuring and recording its metafile) against
+// drawing it again from the metafile cache, as every repaint of a ballot page
+// does. Reports the ratio of a cached draw to a first render.
 
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "Description.h"
 #include "ballot/MetafileCache.h"
 #include "ballot/RtfRenderer.h"
 #include "platform/qt/FontSubstitutions.h"
@@ -25,43 +26,28 @@ using Clock = std::chrono::steady_clock;
 constexpr int kWidthPixels = 420;
 constexpr int kTwipsPerPixel = 15;
 
-// The texts of a large county ballot: a header, contest titles, candidates
-// with party lines, propositions and instructions. Fewer than the cache holds,
-// so every redraw is a cache hit.
-std::vector<std::string> BallotTexts() {
-    static const char* const kFirst[] = {"Margaret", "Luis", "Aiyana", "Thomas", "Chen", "Ruth", "Olu", "Dana", "Pe\\'f1a", "J\\'f6rg"};
-    static const char* const kLast[] = {"O'Connell-Ruiz", "Whitfield", "Nakamura", "Okafor", "Brennan", "Castellanos", "Lindqvist", "Haddad"};
-    static const char* const kParty[] = {"Democratic", "Republican", "Libertarian", "Green", "Independent", "Nonpartisan"};
-    static const char* const kOffice[] = {"UNITED STATES SENATOR", "REPRESENTATIVE IN CONGRESS, DISTRICT 4", "GOVERNOR AND LIEUTENANT GOVERNOR",
-                                          "STATE TREASURER", "COUNTY COMMISSIONER, DISTRICT 2", "JUDGE OF THE DISTRICT COURT, SEAT 7",
-                                          "SCHOOL BOARD TRUSTEE", "SHERIFF"};
-    const std::string fonts = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss Arial;}{\\f1\\froman Times New Roman;}{\\f2\\froman\\fcharset2 Symbol;}}"
-                              "{\\colortbl ;\\red0\\green0\\blue0;\\red0\\green0\\blue160;}\n";
-    std::mt19937 random(2026);
-    auto pick = [&](const auto& list) { return list[random() % std::size(list)]; };
+// Every rich text of the large sample election (headers, contests and
+// choices in all four languages), as the host writes them.
+std::vector<std::string> LargeElectionTexts() {
+    const electiongen::Election election =
+        electiongen::LoadDescription(std::string(MARVESSA_SOURCE_DIR) + "/tools/elections/large.json");
     std::vector<std::string> texts;
-    texts.push_back(fonts + "\\pard\\qc\\b\\fs36 OFFICIAL BALLOT\\par\\fs28 GENERAL ELECTION\\par\\b0\\fs24 November 3, 2026\\par}");
-    for (int contest = 0; contest < 24; ++contest) {
-        texts.push_back(fonts + "\\pard\\ql\\cf2\\b\\fs26 " + pick(kOffice) + "\\cf0\\b0\\par\\i\\fs18 Vote for " +
-                        (contest % 5 == 4 ? "not more than Three" : "One") + "\\i0\\par}");
-        for (int candidate = 0; candidate < 7; ++candidate) {
-            texts.push_back(fonts + "\\pard\\tqr\\tx5800\\b\\fs24 " + pick(kFirst) + " " + pick(kLast) + "\\b0\\tab\\fs20 " +
-                            std::string(pick(kParty)).substr(0, 3) + "\\line\\i\\f1\\fs18 " + pick(kParty) + " Party\\i0\\f0\\par}");
-        }
-    }
-    for (int measure = 0; measure < 16; ++measure) {
-        std::string body = fonts + "\\pard\\qc\\b\\fs24 PROPOSITION " + std::to_string(measure + 1) + "\\par\\pard\\qj\\li120\\ri120\\sa60\\b0\\fs20 ";
-        for (int sentence = 0; sentence < 3 + measure % 4; ++sentence)
-            body += "Shall the County issue bonds not to exceed \\ldblquote " + std::to_string(10 + random() % 90) +
-                    " million dollars\\rdblquote  for the repair of public buildings, with a tax rate of {\\f2\\'a3} 0.0" +
-                    std::to_string(random() % 9 + 1) + "% of assessed value? ";
-        texts.push_back(body + "\\par\\pard\\qj A \\ul YES\\ulnone  vote approves; a \\ul NO\\ulnone  vote rejects.\\par}");
+    auto add = [&](const std::vector<electiongen::Text>& list) {
+        for (const electiongen::Text& text : list)
+            texts.push_back(text.text);
+    };
+    for (const auto& header : election.ballotHeaders)
+        add(header.texts);
+    for (const auto& contest : election.contests) {
+        add(contest.texts);
+        for (const auto& choice : contest.choices)
+            add(choice.texts);
     }
     return texts;
 }
 
 const std::vector<std::string>& Texts() {
-    static const std::vector<std::string> texts = BallotTexts();
+    static const std::vector<std::string> texts = LargeElectionTexts();
     return texts;
 }
 
@@ -88,7 +74,9 @@ void BM_FirstRender(benchmark::State& state) {
 }
 
 void BM_CachedDraw(benchmark::State& state) {
-    const auto& texts = Texts();
+    // A page's worth of texts at a time stays in the cache; take as many as it holds.
+    const auto& all = Texts();
+    const std::vector<std::string> texts(all.begin(), all.begin() + std::min<size_t>(all.size(), CMetafileCache::kCapacity));
     std::vector<std::unique_ptr<CRtfRenderer>> renderers;
     for (const std::string& text : texts) {
         renderers.push_back(std::make_unique<CRtfRenderer>());

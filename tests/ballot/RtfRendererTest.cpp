@@ -12,6 +12,7 @@
 #include "TestSupport.h"
 #include "ballot/MetafileCache.h"
 #include "ballot/RtfRenderer.h"
+#include "Description.h"
 #include "election/util/APPException.h"
 #include "platform/qt/RtfReader.h"
 
@@ -356,6 +357,56 @@ TEST(RtfRendererTest, BallotTextsAtTwoMagnifications) {
             EXPECT_EQ(heights[1], heights[0] * 3 / 2);
         else
             EXPECT_GT(heights[1], heights[0] * 3 / 2);
+    }
+}
+
+
+// Texts of the general sample election as the host writes them: at a page
+// wide enough for every line, each paragraph and line break is one line; at
+// the enlarged magnification the drawing still ends on the measured height.
+TEST(RtfRendererTest, SampleElectionTextsAtTwoMagnifications) {
+    MagnificationGuard guard;
+    const electiongen::Election election =
+        electiongen::LoadDescription(testsupport::SourcePath("tools/elections/general.json").string());
+    std::vector<std::pair<std::string, std::string>> texts;  // name, RTF
+    for (const auto& header : election.ballotHeaders)
+        texts.emplace_back("header-" + std::to_string(header.entry.id), header.texts.front().text);
+    for (size_t i = 0; i < election.contests.size() && i < 4; ++i) {
+        const auto& contest = election.contests[i];
+        for (const auto& text : contest.texts)
+            texts.emplace_back("contest-" + std::to_string(contest.issueId) + "-" + std::to_string(text.languageId), text.text);
+        texts.emplace_back("choice-" + std::to_string(contest.issueId), contest.choices.front().texts.front().text);
+    }
+    ASSERT_GE(texts.size(), 8u);
+    for (const auto& [name, rtf] : texts) {
+        SCOPED_TRACE(name);
+        QTextDocument doc;
+        ASSERT_TRUE(CRtfReader().Read(rtf, doc));
+        const int logicalLines = doc.blockCount() + static_cast<int>(doc.toRawText().count(QChar::LineSeparator));
+
+        CRtfRenderer wide;
+        wide.SetText(rtf, 1200 * 15);
+        EXPECT_EQ(wide.GetLineCount(), logicalLines);
+
+        for (int32_t magnification : {65536, 98304}) {
+            CRtfRenderer::SetMagnification(magnification);
+            CRtfRenderer renderer;
+            renderer.SetText(rtf, 300 * 15);
+            const int measured = renderer.GetMeasuredHeight();
+            EXPECT_GE(renderer.GetLineCount(), logicalLines);
+            QImage image(300, measured / 15 + 10, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            {
+                QPainter painter(&image);
+                renderer.Draw(painter, QRect(0, 0, 300, image.height()), CRtfRenderer::kAlignTop);
+            }
+            image.save(QString::fromStdString(testsupport::ArtifactPath(
+                "rtf/general-" + name + (magnification == 65536 ? "-100.png" : "-150.png")).string()));
+            const auto [first, last] = InkedRows(image);
+            EXPECT_GE(first, 0);
+            EXPECT_LE(last, measured / 15);
+            EXPECT_GT(last, measured / 15 - 12 * magnification / 65536);
+        }
     }
 }
 
