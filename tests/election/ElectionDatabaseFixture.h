@@ -10,6 +10,7 @@
 #include "TestSupport.h"
 #include "election/util/ProgramVariant.h"
 #include "platform/DaoDatabase.h"
+#include "platform/DaoException.h"
 #include "platform/DaoWorkspace.h"
 
 namespace testsupport {
