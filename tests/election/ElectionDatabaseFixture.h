@@ -8,6 +8,7 @@
 #include <string>
 
 #include "TestSupport.h"
+#include "election/util/BuildSettings.h"
 #include "election/util/ProgramVariant.h"
 #include "platform/DaoDatabase.h"
 #include "platform/DaoException.h"
@@ -27,7 +28,7 @@ public:
         std::filesystem::copy_file(SystemFolder(variant) / "election.mdb", m_dir / "election.mdb");
         CDaoWorkspace::InitializeEngine();
         CDaoWorkspace::SetSystemDB((SystemFolder(variant) / "Tessaly.MDW").string());
-        m_workspace.Create("ZTK Workspace", "ZTK Admin", "qrtWELKO");
+        m_workspace.Create("ZTK Workspace", "ZTK Admin", WorkspacePassword());
         m_workspace.Append();
         m_database = std::make_unique<CDaoDatabase>(&m_workspace);
         m_database->Open((m_dir / "election.mdb").string());
