@@ -10,11 +10,6 @@
 
 namespace {
 
-struct StatementDeleter {
-    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
-};
-using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
-
 const int kBusyTimeoutMs = 10000;
 
 }  // namespace
@@ -23,6 +18,10 @@ std::string DaoStripBrackets(const std::string& name) {
     if (name.size() >= 2 && name.front() == '[' && name.back() == ']')
         return name.substr(1, name.size() - 2);
     return name;
+}
+
+void CDaoStatementDeleter::operator()(sqlite3_stmt* statement) const {
+    sqlite3_finalize(statement);
 }
 
 CDaoDatabase::CDaoDatabase(CDaoWorkspace* workspace) : m_workspace(workspace) {}
@@ -142,7 +141,7 @@ void CDaoDatabase::Execute(const std::string& sql, int options) {
 }
 
 void CDaoDatabase::Execute(const std::string& sql, const CDaoParameters& parameters, int) {
-    Statement statement(Prepare(sql));
+    CDaoStatement statement(Prepare(sql));
     int count = sqlite3_bind_parameter_count(statement.get());
     for (int index = 1; index <= count; ++index) {
         const char* marker = sqlite3_bind_parameter_name(statement.get(), index);

@@ -2,6 +2,7 @@
 // An open election database: an SQLite file reached through a workspace.
 // Statements are run with their values bound, never pasted into their text.
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +15,12 @@ class CDaoWorkspace;
 
 // Options of Execute.
 enum { dbFailOnError = 0x80 };
+
+// A prepared statement, finalized when it goes.
+struct CDaoStatementDeleter {
+    void operator()(sqlite3_stmt* statement) const;
+};
+using CDaoStatement = std::unique_ptr<sqlite3_stmt, CDaoStatementDeleter>;
 
 // Named values for a statement's :Name markers.
 using CDaoParameters = std::vector<std::pair<std::string, CDaoValue>>;

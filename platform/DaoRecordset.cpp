@@ -10,11 +10,6 @@
 
 namespace {
 
-struct StatementDeleter {
-    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
-};
-using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
-
 // The saved queries of a database: their text (none for a query kept as a
 // view), the order their rows come in, and the table a new row goes to.
 const char kQueryDefsTable[] = "MSysQueryDefs";
@@ -60,7 +55,7 @@ void CDaoRecordset::ResolveSource(const std::string& name) {
     std::string objectType;
     bool hasQueryDefs = false;
     {
-        Statement statement(db.Prepare("SELECT type, name FROM sqlite_master WHERE type IN ('table', 'view') AND "
+        CDaoStatement statement(db.Prepare("SELECT type, name FROM sqlite_master WHERE type IN ('table', 'view') AND "
                                        "(name = ?1 COLLATE NOCASE OR name = ?2)"));
         DaoBindValue(db, statement.get(), 1, CDaoValue(wanted));
         DaoBindValue(db, statement.get(), 2, CDaoValue(std::string(kQueryDefsTable)));
@@ -80,7 +75,7 @@ void CDaoRecordset::ResolveSource(const std::string& name) {
     }
     bool hasDefinition = false;
     if (hasQueryDefs) {
-        Statement statement(db.Prepare("SELECT SQL, DefaultOrder, UpdateTable FROM MSysQueryDefs "
+        CDaoStatement statement(db.Prepare("SELECT SQL, DefaultOrder, UpdateTable FROM MSysQueryDefs "
                                        "WHERE Name = ?1 COLLATE NOCASE"));
         DaoBindValue(db, statement.get(), 1, CDaoValue(wanted));
         int rc = sqlite3_step(statement.get());
@@ -160,7 +155,7 @@ void CDaoRecordset::Open(int openType, const std::string& source, int) {
     if (!order.empty())
         sql += " ORDER BY " + order;
 
-    Statement statement(m_pDatabase->Prepare(sql));
+    CDaoStatement statement(m_pDatabase->Prepare(sql));
     int count = sqlite3_bind_parameter_count(statement.get());
     std::size_t nextFilterValue = 0;
     std::vector<bool> paramUsed(bind.params.size(), false);
@@ -244,8 +239,7 @@ bool CDaoRecordset::IsBOF() const {
 }
 
 void CDaoRecordset::MoveNext() {
-    if (!m_open)
-        ThrowDaoException(daoNotOpen, "The record set is not open.");
+    RequireOpen();
     m_editMode = EditMode::None;
     if (m_currentDeleted)
         m_currentDeleted = false;
@@ -258,8 +252,7 @@ void CDaoRecordset::MoveNext() {
 }
 
 void CDaoRecordset::MoveFirst() {
-    if (!m_open)
-        ThrowDaoException(daoNotOpen, "The record set is not open.");
+    RequireOpen();
     if (m_rows.empty())
         NoCurrentRecord();
     m_editMode = EditMode::None;
@@ -269,8 +262,7 @@ void CDaoRecordset::MoveFirst() {
 }
 
 void CDaoRecordset::AddNew() {
-    if (!m_open)
-        ThrowDaoException(daoNotOpen, "The record set is not open.");
+    RequireOpen();
     if (m_kind != SourceKind::Table && m_updateTable.empty())
         ReadOnly();
     CDaoFieldExchange fx(CDaoFieldExchange::resetFields);
@@ -278,13 +270,21 @@ void CDaoRecordset::AddNew() {
     m_editMode = EditMode::AddNew;
 }
 
-void CDaoRecordset::Edit() {
+void CDaoRecordset::RequireOpen() const {
     if (!m_open)
         ThrowDaoException(daoNotOpen, "The record set is not open.");
+}
+
+void CDaoRecordset::RequireWritableCurrentRow() const {
+    RequireOpen();
     if (m_kind != SourceKind::Table)
         ReadOnly();
     if (IsEOF() || m_currentDeleted)
         NoCurrentRecord();
+}
+
+void CDaoRecordset::Edit() {
+    RequireWritableCurrentRow();
     m_editMode = EditMode::Edit;
 }
 
@@ -308,7 +308,7 @@ void CDaoRecordset::Update() {
             sql += (i ? ", " : "") + outputs[i].name + " = ?";
         sql += " WHERE rowid = ?";
     }
-    Statement statement(m_pDatabase->Prepare(sql));
+    CDaoStatement statement(m_pDatabase->Prepare(sql));
     int index = 1;
     for (const CDaoValue& value : fx.values)
         DaoBindValue(*m_pDatabase, statement.get(), index++, value);
@@ -340,13 +340,8 @@ void CDaoRecordset::CancelUpdate() {
 }
 
 void CDaoRecordset::Delete() {
-    if (!m_open)
-        ThrowDaoException(daoNotOpen, "The record set is not open.");
-    if (m_kind != SourceKind::Table)
-        ReadOnly();
-    if (IsEOF() || m_currentDeleted)
-        NoCurrentRecord();
-    Statement statement(m_pDatabase->Prepare("DELETE FROM " + Bracketed(m_sourceName) + " WHERE rowid = ?"));
+    RequireWritableCurrentRow();
+    CDaoStatement statement(m_pDatabase->Prepare("DELETE FROM " + Bracketed(m_sourceName) + " WHERE rowid = ?"));
     DaoBindValue(*m_pDatabase, statement.get(), 1, CDaoValue(m_rows[static_cast<std::size_t>(m_position)].rowid));
     int rc = sqlite3_step(statement.get());
     if (rc != SQLITE_DONE)

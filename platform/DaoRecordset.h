@@ -81,6 +81,8 @@ private:
         std::vector<CDaoValue> values;
     };
 
+    void RequireOpen() const;
+    void RequireWritableCurrentRow() const;
     void ResolveSource(const std::string& name);
     void LoadCurrent();
     std::vector<CDaoBoundField> OutputFields();
