@@ -47,6 +47,9 @@ const char* const kResourceCaptions[3] = {"OK", "NO", "Cancel"};
 
 CMessageDlg::CMessageDlg(QWidget* parent) : QDialog(parent) {
     MessageTemplate().Build(this);
+    // Buttons 1 and 7 are both drawn as default buttons; Enter answers with
+    // button 1, the dialog's default command.
+    static_cast<QPushButton*>(GetDlgItem(this, IDOK))->setDefault(true);
     connect(static_cast<QPushButton*>(GetDlgItem(this, IDOK)), &QPushButton::clicked, this, [this] { OnOK(); });
     connect(static_cast<QPushButton*>(GetDlgItem(this, IDC_NO)), &QPushButton::clicked, this, [this] { OnNo(); });
     connect(static_cast<QPushButton*>(GetDlgItem(this, IDCANCEL)), &QPushButton::clicked, this,

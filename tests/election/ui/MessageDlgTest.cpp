@@ -86,6 +86,20 @@ TEST(MessageDlgTest, EveryModeShowsItsButtonsAndReturnsTheirResults) {
     }
 }
 
+TEST(MessageDlgTest, EnterAnswersWithTheFirstButton) {
+    for (auto [mode, result] : {std::pair{1, int(IDOK)}, std::pair{2, int(IDABORT)}, std::pair{3, int(IDYES)},
+                                std::pair{4, int(IDYES)}}) {
+        CMessageDlg dlg;
+        EXPECT_EQ(Answer(dlg, mode,
+                         [](CMessageDlg& d) {
+                             QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+                             QApplication::sendEvent(&d, &press);
+                         }),
+                  result)
+            << "mode " << mode;
+    }
+}
+
 TEST(MessageDlgTest, AnEmptyTextKeepsTheCallersText) {
     CMessageDlg dlg;
     auto shownText = [&](const std::string& text) {
