@@ -84,35 +84,40 @@ void WriteWorkgroupFile(const std::string& path, const std::string& user, const 
     }
 }
 
+bool ParseWorkgroupText(const std::string& text, CWorkgroupAccount& account) {
+    std::istringstream in(text);
+    std::string line;
+    if (!std::getline(in, line) || line != kMagic)
+        return false;
+    if (!std::getline(in, line) || line.rfind("user ", 0) != 0)
+        return false;
+    account.user = line.substr(5);
+    if (!std::getline(in, line))
+        return false;
+    std::istringstream fields(line);
+    std::string key, kdf, rest;
+    if (!(fields >> key >> kdf >> account.iterations) || key != "kdf" || kdf != kKdf || (fields >> rest) ||
+        account.iterations < 1 || account.iterations > kMaxIterations)
+        return false;
+    if (!std::getline(in, line) || line.rfind("salt ", 0) != 0 || !FromHex(line.substr(5), kSaltBytes, account.salt))
+        return false;
+    if (!std::getline(in, line) || line.rfind("hash ", 0) != 0 || !FromHex(line.substr(5), kHashBytes, account.hash))
+        return false;
+    return true;
+}
+
 void CheckWorkgroupAccount(const std::string& path, const std::string& user, const std::string& password) {
     std::ifstream in(path, std::ios::binary);
     if (!in)
         Unusable(path);
-    std::string line, fileUser, kdf, saltHex, hashHex;
-    long iterations = 0;
-    if (!std::getline(in, line) || line != kMagic)
+    std::ostringstream text;
+    text << in.rdbuf();
+    CWorkgroupAccount account;
+    if (!in || !ParseWorkgroupText(text.str(), account))
         Unusable(path);
-    if (!std::getline(in, line) || line.rfind("user ", 0) != 0)
-        Unusable(path);
-    fileUser = line.substr(5);
-    if (!std::getline(in, line))
-        Unusable(path);
-    {
-        std::istringstream fields(line);
-        std::string key;
-        if (!(fields >> key >> kdf >> iterations) || key != "kdf" || kdf != kKdf || iterations < 1 ||
-            iterations > kMaxIterations)
-            Unusable(path);
-    }
-    std::vector<unsigned char> salt, hash;
-    if (!std::getline(in, line) || line.rfind("salt ", 0) != 0 || !FromHex(line.substr(5), kSaltBytes, salt))
-        Unusable(path);
-    if (!std::getline(in, line) || line.rfind("hash ", 0) != 0 || !FromHex(line.substr(5), kHashBytes, hash))
-        Unusable(path);
-
-    std::vector<unsigned char> derived = DeriveKey(password, salt, static_cast<int>(iterations));
-    bool passwordMatches = CRYPTO_memcmp(derived.data(), hash.data(), hash.size()) == 0;
-    bool userMatches = strcasecmp(fileUser.c_str(), user.c_str()) == 0;
+    std::vector<unsigned char> derived = DeriveKey(password, account.salt, static_cast<int>(account.iterations));
+    bool passwordMatches = CRYPTO_memcmp(derived.data(), account.hash.data(), account.hash.size()) == 0;
+    bool userMatches = strcasecmp(account.user.c_str(), user.c_str()) == 0;
     if (!userMatches || !passwordMatches)
         ThrowDaoException(daoBadAccount, "Not a valid account name or password.");
 }

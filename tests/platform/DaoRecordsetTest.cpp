@@ -147,7 +147,9 @@ TEST_F(DaoTest, WorkspaceChecksUserAndPasswordAgainstTheWorkgroupFile) {
         EXPECT_EQ(workspace.IsOpen(), c.expected == 0);
     }
     // The password is not in the file.
-    EXPECT_EQ(testsupport::ReadFileBytes(m_workgroup).find("secret"), std::string::npos);
+    std::string text = testsupport::ReadFileBytes(m_workgroup);
+    EXPECT_EQ(text.find("secret"), std::string::npos);
+    testsupport::SaveFuzzSeed("workgroup", "written", text);
 }
 
 TEST_F(DaoTest, AMissingOrDamagedWorkgroupFileRefusesEveryWorkspace) {
@@ -155,11 +157,21 @@ TEST_F(DaoTest, AMissingOrDamagedWorkgroupFileRefusesEveryWorkspace) {
     CDaoWorkspace::SetSystemDB((m_dir / "absent.MDW").string());
     EXPECT_EQ(ErrorCodeOf([&] { workspace.Create("W", "ZTK Admin", "secret"); }), daoWorkgroupUnusable);
 
-    std::string text = testsupport::ReadFileBytes(m_workgroup);
-    text.replace(text.find("hash ") + 5, 4, "zzzz");
-    testsupport::WriteFileBytes(m_dir / "damaged.MDW", text);
-    CDaoWorkspace::SetSystemDB((m_dir / "damaged.MDW").string());
-    EXPECT_EQ(ErrorCodeOf([&] { workspace.Create("W", "ZTK Admin", "secret"); }), daoWorkgroupUnusable);
+    const std::string text = testsupport::ReadFileBytes(m_workgroup);
+    auto damaged = [&](const std::string& item, const std::string& replacement) {
+        std::string copy = text;
+        size_t at = copy.find(item);
+        copy.replace(at, copy.find('\n', at) - at, replacement);
+        return copy;
+    };
+    for (const std::string& bad : {damaged("hash ", "hash zz"), damaged("salt ", "salt 00"),
+                                   damaged("kdf ", "kdf PBKDF2-HMAC-SHA256 0"),
+                                   damaged("kdf ", "kdf PBKDF2-HMAC-SHA256 99999999"),
+                                   damaged("kdf ", "kdf PBKDF2-HMAC-SHA1 60000"), text.substr(0, 40)}) {
+        testsupport::WriteFileBytes(m_dir / "damaged.MDW", bad);
+        CDaoWorkspace::SetSystemDB((m_dir / "damaged.MDW").string());
+        EXPECT_EQ(ErrorCodeOf([&] { workspace.Create("W", "ZTK Admin", "secret"); }), daoWorkgroupUnusable) << bad;
+    }
 
     CDaoWorkspace::TerminateEngine();
     EXPECT_EQ(ErrorCodeOf([&] { workspace.Create("W", "ZTK Admin", "secret"); }), daoWorkgroupUnusable);
