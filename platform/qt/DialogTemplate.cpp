@@ -13,18 +13,12 @@
 #include <QScreen>
 #include <QVariant>
 
+#include "platform/MulDiv.h"
 #include "platform/qt/AnsiText.h"
 
 namespace {
 
 const char kControlId[] = "dialogControlId";
-
-// Multiply, then divide with rounding to the nearest, as the platform does.
-int MulDiv(int number, int numerator, int denominator) {
-    long long product = static_cast<long long>(number) * numerator;
-    long long half = denominator / 2;
-    return static_cast<int>(product >= 0 ? (product + half) / denominator : (product - half) / denominator);
-}
 
 QFont DialogFont(const std::string& face, int pointSize) {
     QFont font(QString::fromStdString(face));
