@@ -17,6 +17,7 @@ enum : unsigned {
     MB_ICONQUESTION = 0x20,
     MB_ICONWARNING = 0x30,
     MB_ICONINFORMATION = 0x40,
+    MB_SETFOREGROUND = 0x10000,
 };
 
 enum : int {
