@@ -1,0 +1,73 @@
+#pragma once
+// The election document: the one election a program has open, its folders,
+// its identity, its database and its style sheet. This holds the media
+// operations (checks of the removable medium, the election's identity from
+// its download file, the copy to the election folder) and the opening of the
+// election database; the opening sequences, the record files and the poll
+// status join it as the document grows.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class CMediumProbe;
+
+class CElectionDoc {
+public:
+    // How the document asks an official a question: the touch message dialog
+    // with its mode (0 OK, 1 OK/Cancel, 4 Yes/No, ...); returns its result.
+    using Prompt = std::function<int(const std::string& text, int mode)>;
+
+    CElectionDoc();
+    virtual ~CElectionDoc();
+    CElectionDoc(const CElectionDoc&) = delete;
+    CElectionDoc& operator=(const CElectionDoc&) = delete;
+
+    // Folders, each ending with '/'.
+    void SetSystemFolder(const std::string& folder) { m_systemFolder = folder; }
+    void SetMediaFolder(const std::string& folder) { m_mediaRoot = folder; }
+    void SetElectionFolder(const std::string& folder) { m_electionFolder = folder; }
+    const std::string& GetSystemFolder() const { return m_systemFolder; }
+    const std::string& GetMediaFolder() const { return m_mediaRoot; }
+    const std::string& GetElectionFolder() const { return m_electionFolder; }
+
+    void SetAudioMode(int mode) { m_audioMode = mode; }
+    int GetAudioMode() const { return m_audioMode; }
+
+    // The medium's probe (by default this machine's, with the settings'
+    // choice whether a plain folder counts as the medium) and the way
+    // officials are asked (by default the touch message dialog).
+    void SetMediumProbe(std::shared_ptr<CMediumProbe> probe) { m_probe = std::move(probe); }
+    void SetPrompt(Prompt prompt) { m_prompt = std::move(prompt); }
+    int Ask(const std::string& text, int mode);
+
+    // --- The medium -------------------------------------------------------
+    // The election's files, the same names on the medium and in the election folder.
+    static constexpr const char* kResultsFile = "election.brs";
+    static constexpr const char* kAuditFile = "election.adt";
+    static constexpr const char* kDownloadFile = "election.dld";
+    static constexpr const char* kLabelFile = "label.txt";
+    static constexpr const char* kVoterHistoryFile = "election.vhs";
+
+    bool IsDldOnMedia() const;
+    bool IsBrsOnMedia() const;
+    // True when the media root is usable; false when the official gives up.
+    bool CheckMediaDrive();
+    // True when the medium and the election folder hold the same five files
+    // (compared by size).
+    bool MediaMatchesSecondary() const;
+    // Copies the five files from the medium into the election folder;
+    // CAPPException "Copy Backup Files Failed" at the first that fails.
+    void CopyMediaToSecondary();
+
+protected:
+    CMediumProbe& Probe();
+
+private:
+    std::string m_systemFolder;
+    std::string m_mediaRoot;
+    std::string m_electionFolder;
+    int m_audioMode = 0;
+    std::shared_ptr<CMediumProbe> m_probe;
+    Prompt m_prompt;
+};

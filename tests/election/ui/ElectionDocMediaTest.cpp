@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <vector>
+
+#include "TestSupport.h"
+#include "election/ui/ElectionDoc.h"
+#include "election/util/APPException.h"
+#include "platform/MessageBox.h"
+#include "platform/RemovableMedium.h"
+
+namespace fs = std::filesystem;
+using testsupport::TempDir;
+using testsupport::WriteFileBytes;
+
+namespace {
+
+// Answers the medium's questions from a list: the last answer repeats.
+class ScriptedProbe : public CMediumProbe {
+public:
+    ScriptedProbe(bool removable, std::deque<MediumVolume> volumes) : m_removable(removable), m_volumes(std::move(volumes)) {}
+    bool IsRemovableDrive(const std::string&) override { return m_removable; }
+    MediumVolume ReadVolume(const std::string&) override {
+        MediumVolume next = m_volumes.front();
+        if (m_volumes.size() > 1)
+            m_volumes.pop_front();
+        return next;
+    }
+
+private:
+    bool m_removable;
+    std::deque<MediumVolume> m_volumes;
+};
+
+// The official: answers each prompt from a list and keeps what was asked.
+struct ScriptedOfficial {
+    std::deque<int> answers;
+    std::vector<std::string> asked;
+    CElectionDoc::Prompt Prompt() {
+        return [this](const std::string& text, int mode) -> int {
+            EXPECT_EQ(mode, 1);
+            asked.push_back(text);
+            if (answers.empty()) {
+                ADD_FAILURE() << "unexpected prompt: " << text;
+                return IDCANCEL;
+            }
+            int answer = answers.front();
+            answers.pop_front();
+            return answer;
+        };
+    }
+};
+
+const std::string kRoot = "/media/election/";
+const std::string kNotRemovable = "/media/election/ is not the root directory of a removable drive.";
+const std::string kNoDisk = "There is no disk in the device.\nPlease insert a disk into drive /media/election/";
+const std::string kNotDos = "Unrecognized disk in drive.\nPlease insert a DOS disk into drive /media/election/";
+const std::string kReadError = "Error reading disk in drive\nPlease insert a DOS disk into drive /media/election/";
+
+}  // namespace
+
+TEST(ElectionDocMedia, CheckMediaDriveAsksUntilTheMediumReadsOrTheOfficialGivesUp) {
+    using V = MediumVolume;
+    struct Case {
+        const char* name;
+        bool removable;
+        std::deque<V> volumes;
+        std::deque<int> answers;
+        bool usable;
+        std::vector<std::string> asked;
+    } cases[] = {
+        {"ready at once", true, {V::Readable}, {}, true, {}},
+        {"fixed disk, OK uses it", false, {V::Readable}, {IDOK}, true, {kNotRemovable}},
+        {"fixed disk, Cancel", false, {V::Readable}, {IDCANCEL}, false, {kNotRemovable}},
+        {"empty drive until a disk goes in", true, {V::NoVolume, V::NoVolume, V::Readable}, {IDOK, IDOK}, true,
+         {kNoDisk, kNoDisk}},
+        {"empty drive, Cancel", true, {V::NoVolume}, {IDOK, IDCANCEL}, false, {kNoDisk, kNoDisk}},
+        {"not a DOS disk, then a good one", true, {V::NotDosVolume, V::Readable}, {IDOK}, true, {kNotDos}},
+        {"read error, Cancel", true, {V::ReadError}, {IDCANCEL}, false, {kReadError}},
+        {"each failure names itself", false, {V::ReadError, V::NotDosVolume, V::NoVolume, V::Readable},
+         {IDOK, IDOK, IDOK, IDOK}, true, {kNotRemovable, kReadError, kNotDos, kNoDisk}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CElectionDoc doc;
+        doc.SetMediaFolder(kRoot);
+        doc.SetMediumProbe(std::make_shared<ScriptedProbe>(c.removable, c.volumes));
+        ScriptedOfficial official{c.answers, {}};
+        doc.SetPrompt(official.Prompt());
+        EXPECT_EQ(doc.CheckMediaDrive(), c.usable);
+        EXPECT_EQ(official.asked, c.asked);
+        EXPECT_TRUE(official.answers.empty());
+    }
+}
+
+TEST(ElectionDocMedia, MediumMatchesTheElectionFolderByTheSizesOfItsFiveFiles) {
+    TempDir media, folder;
+    CElectionDoc doc;
+    doc.SetMediaFolder(media.folder());
+    doc.SetElectionFolder(folder.folder() + "Castwell/");
+    const char* names[] = {"election.brs", "election.adt", "election.dld", "label.txt", "election.vhs"};
+    for (const char* name : names)
+        WriteFileBytes(media / name, std::string("contents of ") + name);
+    EXPECT_TRUE(doc.IsDldOnMedia());
+    EXPECT_TRUE(doc.IsBrsOnMedia());
+    EXPECT_FALSE(doc.MediaMatchesSecondary());  // the election folder is not there yet
+
+    doc.CopyMediaToSecondary();
+    for (const char* name : names)
+        EXPECT_EQ(testsupport::ReadFileBytes(folder / "Castwell" / name), std::string("contents of ") + name);
+    EXPECT_TRUE(doc.MediaMatchesSecondary());
+
+    // Equal sizes count as the same file; a size that differs does not.
+    WriteFileBytes(folder / "Castwell/election.brs", std::string("CONTENTS OF election.brs"));
+    EXPECT_TRUE(doc.MediaMatchesSecondary());
+    WriteFileBytes(folder / "Castwell/election.adt", "x");
+    EXPECT_FALSE(doc.MediaMatchesSecondary());
+}
+
+TEST(ElectionDocMedia, AMediumWithoutItsLabelNeverMatchesAndFailsTheCopyAfterThreeFiles) {
+    TempDir media, folder;
+    CElectionDoc doc;
+    doc.SetMediaFolder(media.folder());
+    doc.SetElectionFolder(folder.folder());
+    for (const char* name : {"election.brs", "election.adt", "election.dld", "election.vhs"}) {
+        WriteFileBytes(media / name, name);
+        WriteFileBytes(folder / name, name);
+    }
+    EXPECT_FALSE(doc.MediaMatchesSecondary());
+    fs::remove(folder / "election.vhs");
+    try {
+        doc.CopyMediaToSecondary();
+        FAIL() << "the copy went through";
+    } catch (const CAPPException& e) {
+        EXPECT_EQ(e.GetMessage(), "Copy Backup Files Failed");
+    }
+    EXPECT_TRUE(fs::exists(folder / "election.dld"));
+    EXPECT_FALSE(fs::exists(folder / "label.txt"));
+    EXPECT_FALSE(fs::exists(folder / "election.vhs"));  // copying stopped at the label
+}
