@@ -94,6 +94,11 @@ void CProgressThreadDlg::OnAbort() {
     m_abortEvent.Set();
 }
 
+void CProgressThreadDlg::EndWithCancel() {
+    m_abort = true;
+    m_abortEvent.Set();
+}
+
 void CProgressThreadDlg::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!m_started) {

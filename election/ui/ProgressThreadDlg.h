@@ -61,6 +61,10 @@ protected:
     // The work, on the worker thread.
     virtual void Run() = 0;
 
+    // For the worker: end the dialog with Cancel once Run returns, as an
+    // aborted run does, after the work has reported its own failure.
+    void EndWithCancel();
+
     // Moves the texts into their controls (the GUI thread).
     virtual void DoDataExchange();
 
