@@ -1,8 +1,9 @@
 #include "platform/ProtectedData.h"
 
+#include "platform/Registry.h"
+
 #include <cerrno>
 #include <cstdint>
-#include <cstdlib>
 #include <fcntl.h>
 #include <memory>
 #include <openssl/evp.h>
@@ -22,11 +23,6 @@ using Bytes = std::vector<unsigned char>;
 
 [[noreturn]] void Fail(const std::string& text) {
     throw CProtectedDataException(text);
-}
-
-std::string SettingsRoot() {
-    const char* root = std::getenv("MARVESSA_REGISTRY");
-    return root && *root ? root : "/var/lib/marvessa/registry";
 }
 
 struct FdCloser {
@@ -132,7 +128,7 @@ bool FromBase64(const std::string& text, Bytes& bytes) {
 }  // namespace
 
 std::string MachineKeyPath() {
-    return SettingsRoot() + "/machine.key";
+    return RegistryRootFolder() + "/machine.key";
 }
 
 bool IsProtectedSecret(const std::string& text) {

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "election/util/APPException.h"
+#include "election/util/BuildSettings.h"
 #include "election/util/FileCopy.h"
 #include "election/util/FileUtils.h"
 #include "platform/MessageBox.h"
@@ -33,7 +34,7 @@ int CElectionDoc::Ask(const std::string& text, int mode) {
 
 CMediumProbe& CElectionDoc::Probe() {
     if (!m_probe)
-        m_probe = std::make_shared<CSystemMediumProbe>(false);
+        m_probe = std::make_shared<CSystemMediumProbe>(MediaIsPlainFolder());
     return *m_probe;
 }
 

@@ -2,6 +2,7 @@
 
 #include "election/util/APPException.h"
 #include "election/util/RegistryKey.h"
+#include "platform/RemovableMedium.h"
 
 namespace {
 
@@ -22,6 +23,19 @@ std::string OptionalSetting(const std::string& name, const std::string& defaultV
     return value;
 }
 
+// An optional number of the product key; a missing key or value gives the default.
+DWORD OptionalNumber(const std::string& name, DWORD defaultValue) {
+    HKEY probe = nullptr;
+    const LONG opened = RegOpenKeyEx(HKEY_LOCAL_MACHINE, kProductKey, KEY_QUERY_VALUE, &probe);
+    if (opened == ERROR_FILE_NOT_FOUND)
+        return defaultValue;
+    RegCloseKey(probe);
+    CRegistryKey key(HKEY_LOCAL_MACHINE, kProductKey, KEY_QUERY_VALUE);
+    DWORD value = defaultValue;
+    key.QueryDWORD(name, value, false);
+    return value;
+}
+
 }  // namespace
 
 std::string RecordCipherKey() {
@@ -33,4 +47,8 @@ std::string RecordCipherKey() {
 
 std::string WorkspacePassword() {
     return OptionalSetting("WorkspacePassword", "qrtWELKO");
+}
+
+bool MediaIsPlainFolder() {
+    return OptionalNumber(kMediaIsPlainFolderValue, 0) != 0;
 }

@@ -11,3 +11,7 @@ std::string RecordCipherKey();
 
 // "WorkspacePassword": the password of the election database's workspace user.
 std::string WorkspacePassword();
+
+// "MediaIsPlainFolder" (DWORD, default 0): nonzero lets a plain folder count
+// as the removable election medium (tests and the demo).
+bool MediaIsPlainFolder();

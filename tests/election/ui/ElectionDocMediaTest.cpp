@@ -8,6 +8,7 @@
 #include "election/ui/ElectionDoc.h"
 #include "election/util/APPException.h"
 #include "platform/MessageBox.h"
+#include "platform/Registry.h"
 #include "platform/RemovableMedium.h"
 
 namespace fs = std::filesystem;
@@ -138,4 +139,23 @@ TEST(ElectionDocMedia, AMediumWithoutItsLabelNeverMatchesAndFailsTheCopyAfterThr
     EXPECT_TRUE(fs::exists(folder / "election.dld"));
     EXPECT_FALSE(fs::exists(folder / "label.txt"));
     EXPECT_FALSE(fs::exists(folder / "election.vhs"));  // copying stopped at the label
+}
+
+TEST(ElectionDocMedia, TheSettingLetsAPlainFolderServeAsTheMedium) {
+    testsupport::ScopedRegistryRoot registry;
+    TempDir media;
+    for (DWORD setting : {0u, 1u}) {
+        SCOPED_TRACE(setting);
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, "Software\\Quorvane\\Marvessa", KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+        ASSERT_EQ(RegSetValueEx(key, "MediaIsPlainFolder", REG_DWORD, reinterpret_cast<const std::uint8_t*>(&setting), 4),
+                  ERROR_SUCCESS);
+        RegCloseKey(key);
+        CElectionDoc doc;
+        doc.SetMediaFolder(media.folder());
+        ScriptedOfficial official{{IDCANCEL}, {}};
+        doc.SetPrompt(official.Prompt());
+        EXPECT_EQ(doc.CheckMediaDrive(), setting != 0);
+        EXPECT_EQ(official.asked.size(), setting != 0 ? 0u : 1u);
+    }
 }
