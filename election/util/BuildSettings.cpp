@@ -1,5 +1,7 @@
 #include "election/util/BuildSettings.h"
 
+#include <memory>
+
 #include "election/util/APPException.h"
 #include "election/util/RegistryKey.h"
 #include "platform/RemovableMedium.h"
@@ -8,31 +10,31 @@ namespace {
 
 constexpr const char* kProductKey = "Software\\Quorvane\\Marvessa";
 
+// The product key opened for reading, or none when it does not exist.
+std::unique_ptr<CRegistryKey> OpenProductKey() {
+    HKEY probe = nullptr;
+    const LONG opened = RegOpenKeyEx(HKEY_LOCAL_MACHINE, kProductKey, KEY_QUERY_VALUE, &probe);
+    if (opened == ERROR_FILE_NOT_FOUND)
+        return nullptr;
+    RegCloseKey(probe);
+    // Any other failure to open is reported by the key wrapper with its text.
+    return std::make_unique<CRegistryKey>(HKEY_LOCAL_MACHINE, kProductKey, KEY_QUERY_VALUE);
+}
+
 // An optional string value of the product key; a missing key or value gives
 // the default.
 std::string OptionalSetting(const std::string& name, const std::string& defaultValue) {
-    HKEY probe = nullptr;
-    const LONG opened = RegOpenKeyEx(HKEY_LOCAL_MACHINE, kProductKey, KEY_QUERY_VALUE, &probe);
-    if (opened == ERROR_FILE_NOT_FOUND)
-        return defaultValue;
-    RegCloseKey(probe);
-    // Any other failure to open is reported by the key wrapper with its text.
-    CRegistryKey key(HKEY_LOCAL_MACHINE, kProductKey, KEY_QUERY_VALUE);
     std::string value = defaultValue;
-    key.QueryString(name, value, false);
+    if (auto key = OpenProductKey())
+        key->QueryString(name, value, false);
     return value;
 }
 
-// An optional number of the product key; a missing key or value gives the default.
+// An optional number of the product key, with the same rules.
 DWORD OptionalNumber(const std::string& name, DWORD defaultValue) {
-    HKEY probe = nullptr;
-    const LONG opened = RegOpenKeyEx(HKEY_LOCAL_MACHINE, kProductKey, KEY_QUERY_VALUE, &probe);
-    if (opened == ERROR_FILE_NOT_FOUND)
-        return defaultValue;
-    RegCloseKey(probe);
-    CRegistryKey key(HKEY_LOCAL_MACHINE, kProductKey, KEY_QUERY_VALUE);
     DWORD value = defaultValue;
-    key.QueryDWORD(name, value, false);
+    if (auto key = OpenProductKey())
+        key->QueryDWORD(name, value, false);
     return value;
 }
 
