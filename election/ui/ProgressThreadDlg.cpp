@@ -51,6 +51,10 @@ CProgressThreadDlg::CProgressThreadDlg(std::string caption, int dialogId, QWidge
 }
 
 CProgressThreadDlg::~CProgressThreadDlg() {
+    JoinWorker();
+}
+
+void CProgressThreadDlg::JoinWorker() {
     if (m_worker.joinable())
         m_worker.join();
 }

@@ -61,6 +61,10 @@ protected:
     // The work, on the worker thread.
     virtual void Run() = 0;
 
+    // Waits for the worker to return. A derived class whose Run uses its own
+    // members calls it in its destructor, before those members go.
+    void JoinWorker();
+
     // For the worker: end the dialog with Cancel once Run returns, as an
     // aborted run does, after the work has reported its own failure.
     void EndWithCancel();
