@@ -26,6 +26,7 @@ template <class Base>
 class ScriptedDlg : public Base {
 public:
     explicit ScriptedDlg(std::function<void(ScriptedDlg&)> work) : Base("Testing"), m_work(std::move(work)) {}
+    ~ScriptedDlg() override { this->JoinWorker(); }
 
 protected:
     void Run() override { m_work(*this); }
