@@ -1,0 +1,234 @@
+// Writes the template style sheet "layout.sty" of the system folder: the look
+// of every ballot until Build Election fits it to an election. The design is
+// for a touch screen read at arm's length by every voter: flat, high-contrast
+// colours (dark text on white, white on navy), large type, vote boxes that
+// are big targets, and states that differ in more than colour (a selected
+// choice shows a white X on green, a blocked one greys out both box and text).
+//
+// Usage: marvessa_layoutgen <output path> terminal|checkin
+
+#include <QGuiApplication>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "ballot/style/StyleSheet.h"
+#include "platform/Exception.h"
+
+namespace {
+
+struct Palette {
+    CColorStyle* white;
+    CColorStyle* black;
+    CColorStyle* navy;        // headings and the selected button face
+    CColorStyle* page;        // the page behind the issues
+    CColorStyle* green;       // a selected vote box
+    CColorStyle* greenTint;   // the row of a selected choice
+    CColorStyle* blockedFill; // a blocked vote box and row
+    CColorStyle* blockedInk;  // text that cannot be chosen
+    CColorStyle* blue;        // buttons
+    CColorStyle* darkBlue;    // a pressed button
+    CColorStyle* frame;       // frames and separators
+    CColorStyle* sectionFill; // section headers
+    CColorStyle* disabledFace;
+};
+
+CGridStyle::Edges Pad(std::uint16_t left, std::uint16_t top, std::uint16_t right, std::uint16_t bottom) {
+    return {left, top, right, bottom};
+}
+
+void BuildTemplate(CStyleSheet& sheet) {
+    auto color = [&](unsigned r, unsigned g, unsigned b) { return sheet.m_colors.GetAt(sheet.m_colors.AddStyle(ColorRef(r, g, b))); };
+    Palette p{};
+    p.white = color(255, 255, 255);
+    p.black = color(0, 0, 0);
+    p.navy = color(11, 42, 91);
+    p.page = color(237, 239, 242);
+    p.green = color(0, 112, 74);
+    p.greenTint = color(223, 242, 232);
+    p.blockedFill = color(200, 200, 200);
+    p.blockedInk = color(80, 80, 80);
+    p.blue = color(31, 95, 173);
+    p.darkBlue = color(13, 52, 104);
+    p.frame = color(51, 51, 51);
+    p.sectionFill = color(220, 230, 245);
+    p.disabledFace = color(213, 218, 223);
+
+    // A raised face for buttons: light upper and left sides, dark lower and right.
+    CBevelStyle* raised = sheet.m_bevels.GetAt(
+        sheet.m_bevels.AddStyle(p.black, p.frame, p.sectionFill, p.white, p.blue, 0x04, 15, 3, 3, 0, 0));
+
+    auto grid = [&](CColorStyle* background, CColorStyle* foreground, std::uint16_t kind, std::uint16_t sides,
+                    std::uint16_t band, CGridStyle::Edges padding, CGridStyle::Edges margins = {0, 0, 0, 0},
+                    CBevelStyle* bevel = nullptr) {
+        return sheet.m_grids.GetAt(sheet.m_grids.AddStyle(background, foreground, bevel, kind, sides, band, band, 0, 1,
+                                                          0, padding, margins));
+    };
+    constexpr std::uint16_t kPlain = CGridStyle::kPlainBands, kNone = 0;
+    CGridStyle* ballotGrid = grid(p.page, p.page, kNone, 0, 0, Pad(8, 8, 8, 8));
+    CGridStyle* columnGrid = grid(p.page, p.frame, kPlain, 8, 2, Pad(6, 0, 10, 0));
+    CGridStyle* lastColumnGrid = grid(p.page, p.page, kNone, 0, 0, Pad(10, 0, 6, 0));
+    CGridStyle* headerGrid = grid(p.navy, p.navy, kNone, 0, 0, Pad(16, 10, 16, 10), Pad(0, 0, 0, 8));
+    CGridStyle* footerGrid = grid(p.page, p.frame, kPlain, 1, 2, Pad(12, 8, 12, 8));
+    CGridStyle* issueGrid = grid(p.white, p.black, kPlain, 15, 3, Pad(0, 0, 0, 0), Pad(0, 0, 0, 14));
+    CGridStyle* titleGrid = grid(p.navy, p.navy, kNone, 0, 0, Pad(12, 10, 12, 10));
+    CGridStyle* sectionGrid = grid(p.sectionFill, p.navy, kPlain, 2, 3, Pad(12, 10, 12, 10), Pad(0, 0, 0, 6));
+    CGridStyle* bodyGrid = grid(p.white, p.white, kNone, 0, 0, Pad(12, 8, 12, 8));
+    CGridStyle* choiceGrid = grid(p.white, p.frame, kPlain, 1, 1, Pad(10, 14, 10, 14));
+    CGridStyle* choiceSelectedGrid = grid(p.greenTint, p.greenTint, kNone, 0, 0, Pad(0, 0, 0, 0));
+    CGridStyle* choiceBlockedGrid = grid(p.blockedFill, p.blockedFill, kNone, 0, 0, Pad(0, 0, 0, 0));
+    CGridStyle* plainTextGrid = grid(p.white, p.white, kNone, 0, 0, Pad(0, 0, 0, 0));
+    CGridStyle* boxGrid = grid(p.white, p.black, kPlain, 15, 3, Pad(0, 0, 0, 0));
+    CGridStyle* boxSelectedGrid = grid(p.green, p.black, kPlain, 15, 3, Pad(0, 0, 0, 0));
+    CGridStyle* boxBlockedGrid = grid(p.blockedFill, p.blockedInk, kPlain, 15, 3, Pad(0, 0, 0, 0));
+    CGridStyle* navigationGrid = grid(p.page, p.frame, kPlain, 1, 2, Pad(8, 10, 8, 10));
+    CGridStyle* buttonUpGrid = grid(p.blue, p.blue, CGridStyle::kBevelled, 15, 3, Pad(12, 8, 12, 8), {0, 0, 0, 0}, raised);
+    CGridStyle* buttonDownGrid = grid(p.darkBlue, p.black, kPlain, 15, 3, Pad(12, 8, 12, 8));
+    CGridStyle* buttonOffGrid = grid(p.disabledFace, p.blockedInk, kPlain, 15, 1, Pad(12, 8, 12, 8));
+    CGridStyle* pageTextGrid = grid(p.page, p.page, kNone, 0, 0, Pad(4, 4, 4, 4));
+    CGridStyle* separatorGrid = grid(p.white, p.white, kNone, 0, 0, Pad(0, 2, 0, 2));
+
+    auto font = [&](CColorStyle* ink, std::int16_t points, bool bold, bool italic = false) {
+        return sheet.m_fonts.GetAt(sheet.m_fonts.AddStyle(ink, "Arial", points, 0, 100, bold, italic, false, false, 0));
+    };
+    CFontStyle* headerFont = font(p.white, 28, true);
+    CFontStyle* footerFont = font(p.black, 16, false);
+    CFontStyle* titleFont = font(p.white, 22, true);
+    CFontStyle* sectionFont = font(p.navy, 22, true);
+    CFontStyle* bodyFont = font(p.black, 18, false);
+    CFontStyle* choiceFont = font(p.black, 20, true);
+    CFontStyle* choiceBlockedFont = font(p.blockedInk, 20, false);
+    CFontStyle* byLineFont = font(p.black, 16, false, true);
+    CFontStyle* byLineBlockedFont = font(p.blockedInk, 16, false, true);
+    CFontStyle* markFont = font(p.black, 28, true);
+    CFontStyle* markSelectedFont = font(p.white, 30, true);
+    CFontStyle* markBlockedFont = font(p.blockedInk, 28, true);
+    CFontStyle* buttonFont = font(p.white, 20, true);
+    CFontStyle* buttonOffFont = font(p.blockedInk, 20, true);
+    CFontStyle* pageFont = font(p.black, 18, true);
+
+    enum : std::uint16_t { kTopLeft = 1, kCentre = 5, kMiddleLeft = 4 };
+    auto text = [&](CGridStyle* frame, CFontStyle* typeface, std::uint16_t alignment) {
+        return sheet.m_texts.GetAt(sheet.m_texts.AddStyle(frame, typeface, alignment, 0, 1, 0));
+    };
+    CTextStyle* headerText = text(headerGrid, headerFont, kCentre);
+    CTextStyle* footerText = text(footerGrid, footerFont, kCentre);
+    CTextStyle* titleText = text(titleGrid, titleFont, kMiddleLeft);
+    CTextStyle* sectionText = text(sectionGrid, sectionFont, kMiddleLeft);
+    CTextStyle* bodyText = text(bodyGrid, bodyFont, kTopLeft);
+    CTextStyle* issueFooterText = text(bodyGrid, footerFont, kTopLeft);
+    CTextStyle* choiceText = text(plainTextGrid, choiceFont, kMiddleLeft);
+    CTextStyle* choiceSelectedText = text(choiceSelectedGrid, choiceFont, kMiddleLeft);
+    CTextStyle* choiceBlockedText = text(choiceBlockedGrid, choiceBlockedFont, kMiddleLeft);
+    CTextStyle* byLineText = text(plainTextGrid, byLineFont, kMiddleLeft);
+    CTextStyle* byLineSelectedText = text(choiceSelectedGrid, byLineFont, kMiddleLeft);
+    CTextStyle* byLineBlockedText = text(choiceBlockedGrid, byLineBlockedFont, kMiddleLeft);
+    CTextStyle* markText = text(boxGrid, markFont, kCentre);
+    CTextStyle* markSelectedText = text(boxSelectedGrid, markSelectedFont, kCentre);
+    CTextStyle* markBlockedText = text(boxBlockedGrid, markBlockedFont, kCentre);
+    CTextStyle* separatorText = text(separatorGrid, footerFont, kCentre);
+    CTextStyle* buttonText = text(buttonUpGrid, buttonFont, kCentre);
+    CTextStyle* buttonDownText = text(buttonDownGrid, buttonFont, kCentre);
+    CTextStyle* buttonOffText = text(buttonOffGrid, buttonOffFont, kCentre);
+    CTextStyle* pageText = text(pageTextGrid, pageFont, kCentre);
+
+    auto select = [&](CTextStyle* normal, CTextStyle* selected, CTextStyle* blocked) {
+        sheet.m_selects.Add(std::make_unique<CSelectStyle>(normal, selected, blocked));
+        return sheet.m_selects.GetAt(static_cast<std::uint16_t>(sheet.m_selects.GetSize() - 1));
+    };
+    CSelectStyle* choiceStates = select(choiceText, choiceSelectedText, choiceBlockedText);
+    CSelectStyle* byLineStates = select(byLineText, byLineSelectedText, byLineBlockedText);
+    CSelectStyle* markStates = select(markText, markSelectedText, markBlockedText);
+    CSelectStyle* separatorStates = select(separatorText, separatorText, separatorText);
+
+    sheet.m_pictures.Add(std::make_unique<CPicStyle>());
+    CPicStyle* picture = sheet.m_pictures.GetAt(0);
+    auto face = [&](CTextStyle* t) {
+        sheet.m_picTexts.Add(std::make_unique<CPicTextStyle>(picture, t, 0));
+        return sheet.m_picTexts.GetAt(static_cast<std::uint16_t>(sheet.m_picTexts.GetSize() - 1));
+    };
+    CPicTextStyle* up = face(buttonText);
+    CPicTextStyle* pressed = face(buttonDownText);
+    CPicTextStyle* off = face(buttonOffText);
+    sheet.m_buttons.Add(std::make_unique<CButtonStyle>(up, pressed, off));
+    CButtonStyle* button = sheet.m_buttons.GetAt(0);
+
+    auto box = std::make_unique<CVoteBoxStyle>();
+    box->m_select = markStates;
+    box->m_marks = {"", "X", ""};
+    box->m_boxAreaWidth = 76;  // a target a fingertip finds
+    box->m_boxWidth = 44;
+    box->m_boxHeight = 44;
+    box->m_checkInValue = 1;
+    sheet.m_voteBoxes.Add(std::move(box));
+
+    auto vote = std::make_unique<CVoteStyle>();
+    vote->m_grid = choiceGrid;
+    vote->m_title = choiceStates;
+    vote->m_header = choiceStates;
+    vote->m_footer = byLineStates;
+    vote->m_voteBox = sheet.m_voteBoxes.GetAt(0);
+    vote->m_line = choiceStates;
+    vote->m_byLine = byLineStates;
+    vote->m_separator = separatorStates;
+    sheet.m_votes.Add(std::move(vote));
+
+    for (CTextStyle* section : {sectionText, titleText}) {
+        auto issue = std::make_unique<CIssueStyle>();
+        issue->m_grid = issueGrid;
+        issue->m_title = titleText;
+        issue->m_sectionHeader = section;
+        issue->m_body = bodyText;
+        issue->m_footer = issueFooterText;
+        issue->m_vote = sheet.m_votes.GetAt(0);
+        issue->m_secondGrid = issueGrid;
+        sheet.m_issues.Add(std::move(issue));
+    }
+    auto group = std::make_unique<CIssueGroupStyle>();
+    group->m_firstHeader = sectionText;
+    group->m_secondHeader = sectionText;
+    group->m_footer = issueFooterText;
+    group->m_withSectionHeader = sheet.m_issues.GetAt(0);
+    group->m_withoutSectionHeader = sheet.m_issues.GetAt(1);
+    sheet.m_issueGroups.Add(std::move(group));
+
+    CBallotStyle& ballot = sheet.m_ballotStyle;
+    ballot.m_ballotGrid = ballotGrid;
+    ballot.m_columnGrid = columnGrid;
+    ballot.m_lastColumnGrid = lastColumnGrid;
+    ballot.m_headerText = headerText;
+    ballot.m_footerText = footerText;
+    ballot.m_issueGroup = sheet.m_issueGroups.GetAt(0);
+    ballot.m_navigationGrid = navigationGrid;
+    ballot.m_pageText = pageText;
+    for (int i = 0; i < kBallotButtonCount; ++i)
+        ballot.SetButtonStyle(static_cast<BallotButton>(i), button);
+    CBallotLayoutValues layout;
+    layout.headerHeight = 70;
+    layout.footerHeight = 40;
+    layout.columns = 2;
+    layout.navigationHeight = 96;
+    layout.navigationPosition = 3;
+    layout.barInColumn = 1;
+    ballot.SetLayout(layout, QSize(1024, 768));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3 || (std::string(argv[2]) != "terminal" && std::string(argv[2]) != "checkin")) {
+        std::fprintf(stderr, "usage: %s <output path> terminal|checkin\n", argv[0]);
+        return 2;
+    }
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QGuiApplication app(argc, argv);
+    try {
+        CStyleSheet sheet(std::string(argv[2]) == "checkin" ? ProgramVariant::CheckIn : ProgramVariant::Terminal);
+        BuildTemplate(sheet);
+        sheet.Save(argv[1]);
+    } catch (const CException& e) {
+        std::fprintf(stderr, "%s: %s\n", argv[1], e.GetMessage().c_str());
+        return 1;
+    }
+    return 0;
+}
