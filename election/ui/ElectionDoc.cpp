@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include "election/DownloadData.h"
 #include "election/util/APPException.h"
 #include "election/util/BuildSettings.h"
 #include "election/util/FileCopy.h"
@@ -79,4 +80,21 @@ void CElectionDoc::CopyMediaToSecondary() {
         if (!CopyFileReplacing(m_mediaRoot + name, m_electionFolder + name))
             throw CAPPException("Copy Backup Files Failed");
     }
+}
+
+bool CElectionDoc::ReadElectionHeader(CElectionHeader& header) const {
+    const std::string path = m_mediaRoot + kDownloadFile;
+    if (!FileExists(path))
+        return false;
+    const CDownloadHeader download = CDownloadData::ReadHeaderFile(path);
+    header.systemCode = "ZTK";
+    header.ElectionID = download.ElectionID;
+    header.Description = download.Description;
+    header.VoteCenterKey = download.VoteCenterKey;
+    header.VoteCenterLabel = download.VoteCenterLabel;
+    header.CounterBatchKey = download.CounterBatchKey;
+    header.CounterBatchId = download.CounterBatchId;
+    header.DownloadVersion = download.DownloadVersion;
+    header.pollStatus = 3;
+    return true;
 }

@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+#include "election/ElectionHeader.h"
+
 class CMediumProbe;
 
 class CElectionDoc {
@@ -59,6 +61,12 @@ public:
     // Copies the five files from the medium into the election folder;
     // CAPPException "Copy Backup Files Failed" at the first that fails.
     void CopyMediaToSecondary();
+
+    // Fills header from the medium's download file: false when there is
+    // none; "Unrecognized DLD", "Wrong DLD version" or the reading errors of
+    // the download file for a bad one. Fields the download does not carry
+    // keep their values.
+    bool ReadElectionHeader(CElectionHeader& header) const;
 
 protected:
     CMediumProbe& Probe();

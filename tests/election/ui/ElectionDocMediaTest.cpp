@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "Description.h"
+#include "DownloadWriter.h"
 #include "TestSupport.h"
 #include "election/ui/ElectionDoc.h"
 #include "election/util/APPException.h"
@@ -157,5 +159,67 @@ TEST(ElectionDocMedia, TheSettingLetsAPlainFolderServeAsTheMedium) {
         doc.SetPrompt(official.Prompt());
         EXPECT_EQ(doc.CheckMediaDrive(), setting != 0);
         EXPECT_EQ(official.asked.size(), setting != 0 ? 0u : 1u);
+    }
+}
+
+TEST(ElectionDocMedia, TheElectionsIdentityComesFromTheMediumsDownloadFile) {
+    TempDir media;
+    CElectionDoc doc;
+    doc.SetMediaFolder(media.folder());
+    CElectionHeader header;
+    header.recordCount = 9;
+    header.spare = 5;
+    EXPECT_FALSE(doc.ReadElectionHeader(header));  // no download on the medium
+    EXPECT_EQ(header, [] {
+        CElectionHeader expected;
+        expected.recordCount = 9;
+        expected.spare = 5;
+        return expected;
+    }());
+
+    const electiongen::Election election =
+        electiongen::LoadDescription(testsupport::SourcePath("tools/elections/general.json").string());
+    electiongen::WriteDownloadFile((media / "election.dld").string(), election, 3);
+    ASSERT_TRUE(doc.ReadElectionHeader(header));
+    EXPECT_EQ(header.systemCode, "ZTK");
+    EXPECT_EQ(header.ElectionID, election.header.electionId);
+    EXPECT_EQ(header.Description, election.header.description);
+    EXPECT_EQ(header.VoteCenterKey, election.header.voteCenterKey);
+    EXPECT_EQ(header.VoteCenterLabel, election.header.voteCenterLabel);
+    EXPECT_EQ(header.CounterBatchKey, election.header.counterBatchKey);
+    EXPECT_EQ(header.CounterBatchId, election.header.counterBatchId);
+    EXPECT_EQ(header.DownloadVersion, election.header.downloadVersion);
+    EXPECT_EQ(header.pollStatus, 3);
+    EXPECT_EQ(header.recordCount, 9);  // what the download does not carry stays
+    EXPECT_EQ(header.spare, 5);
+}
+
+TEST(ElectionDocMedia, AForeignOrOtherVersionDownloadIsRefused) {
+    struct Case {
+        std::uint32_t magic, version;
+        const char* text;
+    } cases[] = {
+        {0x012CC098, 2, "Wrong DLD version"},
+        {0x012CC098, 4, "Wrong DLD version"},
+        {0x012CC098, 5, "Wrong DLD version"},
+        {0x12345678, 3, "Unrecognized DLD"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.version);
+        TempDir media;
+        std::string bytes;
+        for (std::uint32_t word : {c.magic, c.version})
+            for (int i = 0; i < 4; ++i)
+                bytes += static_cast<char>((word >> (8 * i)) & 0xFF);
+        WriteFileBytes(media / "election.dld", electiongen::GzipCompress(bytes));
+        CElectionDoc doc;
+        doc.SetMediaFolder(media.folder());
+        CElectionHeader header;
+        try {
+            doc.ReadElectionHeader(header);
+            ADD_FAILURE() << "read";
+        } catch (const CException& e) {
+            EXPECT_EQ(e.GetMessage(), c.text);
+        }
     }
 }
