@@ -4,6 +4,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include "platform/Windows1252.h"
 #include "platform/qt/GuiThreadCall.h"
 
 CProgressBarDlg::CProgressBarDlg(std::string caption, QWidget* parent)
@@ -40,6 +41,6 @@ void CProgressBarDlg::SetProgressPos(int position) {
 
 void CProgressBarDlg::DoDataExchange() {
     CProgressThreadDlg::DoDataExchange();
-    m_averageLabel->setText(QString::fromLatin1(m_average.data(), static_cast<qsizetype>(m_average.size())));
-    m_etaLabel->setText(QString::fromLatin1(m_eta.data(), static_cast<qsizetype>(m_eta.size())));
+    m_averageLabel->setText(QString::fromStdU16String(Windows1252ToUtf16(m_average)));
+    m_etaLabel->setText(QString::fromStdU16String(Windows1252ToUtf16(m_eta)));
 }

@@ -12,13 +12,13 @@
 
 #include "election/util/APPException.h"
 #include "platform/MessageBox.h"
+#include "platform/Windows1252.h"
 #include "platform/qt/GuiThreadCall.h"
 
 namespace {
 
 QString FromAnsi(const std::string& text) {
-    // Program texts: Windows-1252 agrees with Latin-1 on every character used.
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+    return QString::fromStdU16String(Windows1252ToUtf16(text));
 }
 
 // The dialog font's base units, as the windowing system derives them.
