@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "platform/qt/DialogTemplate.h"
+
 // Sheets travel from a folder on the left to a folder on the right: work in
 // progress, drawn in the dialog's own colours so it reads on any theme.
 class CTransferAnimation : public QWidget {
@@ -63,15 +65,24 @@ private:
     int m_frame = 0;
 };
 
+namespace {
+
+// Dialog 504.
+CDialogTemplate AnimateTemplate() {
+    using Kind = CDialogTemplate::Kind;
+    return CDialogTemplate(163, 63, "Arial", 14,
+                           {{CProgressThreadDlg::IDC_CAPTION, Kind::Text, "Transferring Results", 7, 4, 149, 10},
+                            {CProgressThreadDlg::IDC_STATUS1, Kind::Text, "", 7, 33, 149, 9},
+                            {CProgressThreadDlg::IDC_STATUS2, Kind::Text, "", 7, 43, 95, 9},
+                            {CProgressThreadDlg::IDC_ABORT, Kind::PushButton, "Abort", 106, 45, 50, 14}});
+}
+
+}  // namespace
+
 CAnimateProgressDlg::CAnimateProgressDlg(std::string caption, QWidget* parent)
-    : CProgressThreadDlg(std::move(caption), 504, parent) {
-    SetDialogSize(163, 63);
-    Place(Control(IDC_CAPTION), IDC_CAPTION, 7, 4, 149, 10);
+    : CProgressThreadDlg(std::move(caption), 504, AnimateTemplate(), parent) {
     m_animation = new CTransferAnimation(this);
-    Place(m_animation, IDC_ANIMATION, 7, 15, 149, 16);
-    Place(Control(IDC_STATUS1), IDC_STATUS1, 7, 33, 149, 9);
-    Place(Control(IDC_STATUS2), IDC_STATUS2, 7, 43, 95, 9);
-    Place(Control(IDC_ABORT), IDC_ABORT, 106, 45, 50, 14);
+    AddControl(m_animation, IDC_ANIMATION, AnimateTemplate(), QRect(7, 15, 149, 16));
 }
 
 bool CAnimateProgressDlg::IsAnimating() const {

@@ -4,31 +4,39 @@
 #include <QProgressBar>
 #include <QPushButton>
 
-#include "platform/Windows1252.h"
+#include "platform/qt/AnsiText.h"
+#include "platform/qt/DialogTemplate.h"
 #include "platform/qt/GuiThreadCall.h"
 
+namespace {
+
+// Dialog 505; -1 marks the static labels.
+CDialogTemplate BarTemplate() {
+    using Kind = CDialogTemplate::Kind;
+    return CDialogTemplate(234, 72, "Arial", 14,
+                           {{CProgressThreadDlg::IDC_CAPTION, Kind::Text, "", 7, 4, 220, 10},
+                            {CProgressThreadDlg::IDC_STATUS1, Kind::Text, "", 7, 30, 105, 9},
+                            {CProgressThreadDlg::IDC_STATUS2, Kind::Text, "", 122, 30, 105, 9},
+                            {-1, Kind::Text, "ETA:", 7, 53, 18, 9},
+                            {CProgressThreadDlg::IDC_ETA, Kind::Text, "", 26, 53, 50, 9},
+                            {-1, Kind::Text, "Avg:", 82, 53, 18, 9},
+                            {CProgressThreadDlg::IDC_AVERAGE, Kind::Text, "", 101, 53, 50, 9},
+                            {CProgressThreadDlg::IDC_ABORT, Kind::DefPushButton, "Abort", 177, 51, 50, 14}});
+}
+
+}  // namespace
+
 CProgressBarDlg::CProgressBarDlg(std::string caption, QWidget* parent)
-    : CProgressThreadDlg(std::move(caption), 505, parent) {
-    SetDialogSize(234, 72);
-    Place(Control(IDC_CAPTION), IDC_CAPTION, 7, 4, 220, 10);
+    : CProgressThreadDlg(std::move(caption), 505, BarTemplate(), parent) {
     m_bar = new QProgressBar(this);
     m_bar->setRange(0, 100);
     m_bar->setValue(0);
     m_bar->setTextVisible(false);
-    Place(m_bar, IDC_PROGRESS, 7, 16, 220, 10);
-    Place(Control(IDC_STATUS1), IDC_STATUS1, 7, 30, 105, 9);
-    auto* status2 = static_cast<QLabel*>(Control(IDC_STATUS2));
-    status2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Place(status2, IDC_STATUS2, 122, 30, 105, 9);
-    Place(new QLabel(QStringLiteral("ETA:"), this), -1, 7, 53, 18, 9);
-    m_etaLabel = new QLabel(this);
-    Place(m_etaLabel, IDC_ETA, 26, 53, 50, 9);
-    Place(new QLabel(QStringLiteral("Avg:"), this), -1, 82, 53, 18, 9);
-    m_averageLabel = new QLabel(this);
-    Place(m_averageLabel, IDC_AVERAGE, 101, 53, 50, 9);
-    auto* abort = static_cast<QPushButton*>(Control(IDC_ABORT));
-    abort->setDefault(true);
-    Place(abort, IDC_ABORT, 177, 51, 50, 14);
+    AddControl(m_bar, IDC_PROGRESS, BarTemplate(), QRect(7, 16, 220, 10));
+    static_cast<QLabel*>(Control(IDC_STATUS2))->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    m_etaLabel = static_cast<QLabel*>(Control(IDC_ETA));
+    m_averageLabel = static_cast<QLabel*>(Control(IDC_AVERAGE));
+    static_cast<QPushButton*>(Control(IDC_ABORT))->setDefault(true);
 }
 
 void CProgressBarDlg::SetProgressRange(int upper) {
@@ -41,6 +49,6 @@ void CProgressBarDlg::SetProgressPos(int position) {
 
 void CProgressBarDlg::DoDataExchange() {
     CProgressThreadDlg::DoDataExchange();
-    m_averageLabel->setText(QString::fromStdU16String(Windows1252ToUtf16(m_average)));
-    m_etaLabel->setText(QString::fromStdU16String(Windows1252ToUtf16(m_eta)));
+    m_averageLabel->setText(AnsiToQString(m_average));
+    m_etaLabel->setText(AnsiToQString(m_eta));
 }

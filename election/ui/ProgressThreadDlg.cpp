@@ -1,7 +1,6 @@
 #include "election/ui/ProgressThreadDlg.h"
 
 #include <QCloseEvent>
-#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -12,40 +11,23 @@
 
 #include "election/util/APPException.h"
 #include "platform/MessageBox.h"
-#include "platform/Windows1252.h"
+#include "platform/qt/AnsiText.h"
+#include "platform/qt/DialogTemplate.h"
 #include "platform/qt/GuiThreadCall.h"
 
-namespace {
 
-QString FromAnsi(const std::string& text) {
-    return QString::fromStdU16String(Windows1252ToUtf16(text));
-}
-
-// The dialog font's base units, as the windowing system derives them.
-QSize BaseUnits(const QFont& font) {
-    QFontMetrics metrics(font);
-    const QString sample = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
-    const int width = (metrics.horizontalAdvance(sample) / 26 + 1) / 2;
-    return {width, metrics.height()};
-}
-
-}  // namespace
-
-CProgressThreadDlg::CProgressThreadDlg(std::string caption, int dialogId, QWidget* parent)
+CProgressThreadDlg::CProgressThreadDlg(std::string caption, int dialogId, const CDialogTemplate& layout,
+                                       QWidget* parent)
     : QDialog(parent), m_caption(std::move(caption)), m_dialogId(dialogId) {
-    QFont font(QStringLiteral("Arial"));
-    font.setPointSize(14);
-    setFont(font);
-    setWindowTitle(FromAnsi(m_caption));
+    layout.Build(this);
+    setWindowTitle(AnsiToQString(m_caption));
     setModal(true);
-    m_captionLabel = new QLabel(this);
-    m_status1Label = new QLabel(this);
-    m_status2Label = new QLabel(this);
-    m_abortButton = new QPushButton(QStringLiteral("Abort"), this);
-    m_captionLabel->setObjectName(QString::number(IDC_CAPTION));
-    m_status1Label->setObjectName(QString::number(IDC_STATUS1));
-    m_status2Label->setObjectName(QString::number(IDC_STATUS2));
-    m_abortButton->setObjectName(QString::number(IDC_ABORT));
+    m_captionLabel = qobject_cast<QLabel*>(GetDlgItem(this, IDC_CAPTION));
+    m_status1Label = qobject_cast<QLabel*>(GetDlgItem(this, IDC_STATUS1));
+    m_status2Label = qobject_cast<QLabel*>(GetDlgItem(this, IDC_STATUS2));
+    m_abortButton = qobject_cast<QPushButton*>(GetDlgItem(this, IDC_ABORT));
+    if (!m_captionLabel || !m_status1Label || !m_status2Label || !m_abortButton)
+        ThrowInternalError();  // a template without the controls every progress dialog has
     m_abortButton->setAutoDefault(false);
     connect(m_abortButton, &QPushButton::clicked, this, [this] { OnAbort(); });
 }
@@ -60,20 +42,14 @@ void CProgressThreadDlg::JoinWorker() {
 }
 
 QWidget* CProgressThreadDlg::Control(int id) const {
-    return findChild<QWidget*>(QString::number(id));
+    if (QWidget* control = GetDlgItem(const_cast<CProgressThreadDlg*>(this), id))
+        return control;
+    return findChild<QWidget*>(QString::number(id), Qt::FindDirectChildrenOnly);
 }
 
-void CProgressThreadDlg::Place(QWidget* control, int id, int x, int y, int width, int height) {
-    const QSize units = BaseUnits(font());
-    if (id >= 0)
-        control->setObjectName(QString::number(id));
-    control->setGeometry(x * units.width() / 4, y * units.height() / 8, width * units.width() / 4,
-                         height * units.height() / 8);
-}
-
-void CProgressThreadDlg::SetDialogSize(int width, int height) {
-    const QSize units = BaseUnits(font());
-    setFixedSize(width * units.width() / 4, height * units.height() / 8);
+void CProgressThreadDlg::AddControl(QWidget* control, int id, const CDialogTemplate& layout, const QRect& units) {
+    control->setObjectName(QString::number(id));
+    control->setGeometry(layout.MapDialogRect(units));
 }
 
 int CProgressThreadDlg::DoModal() {
@@ -82,9 +58,9 @@ int CProgressThreadDlg::DoModal() {
 }
 
 void CProgressThreadDlg::DoDataExchange() {
-    m_captionLabel->setText(FromAnsi(m_caption));
-    m_status1Label->setText(FromAnsi(m_status1));
-    m_status2Label->setText(FromAnsi(m_status2));
+    m_captionLabel->setText(AnsiToQString(m_caption));
+    m_status1Label->setText(AnsiToQString(m_status1));
+    m_status2Label->setText(AnsiToQString(m_status2));
 }
 
 void CProgressThreadDlg::RefreshStatus() {

@@ -13,6 +13,7 @@
 
 #include "platform/Event.h"
 
+class CDialogTemplate;
 class QLabel;
 class QPushButton;
 
@@ -30,7 +31,9 @@ public:
         IDC_ANIMATION = 2034,
     };
 
-    CProgressThreadDlg(std::string caption, int dialogId, QWidget* parent = nullptr);
+    // Builds the dialog from its template, which holds the caption text,
+    // the two status lines and the Abort button.
+    CProgressThreadDlg(std::string caption, int dialogId, const CDialogTemplate& layout, QWidget* parent = nullptr);
     // Waits for the worker, which has posted its result by then.
     ~CProgressThreadDlg() override;
 
@@ -72,10 +75,9 @@ protected:
     // Moves the texts into their controls (the GUI thread).
     virtual void DoDataExchange();
 
-    // Places a control given in dialog units of the dialog's font.
-    void Place(QWidget* control, int id, int x, int y, int width, int height);
-    // Sizes the dialog in its dialog units.
-    void SetDialogSize(int width, int height);
+    // Adds a control the template cannot describe, at a rectangle in the
+    // template's dialog units.
+    void AddControl(QWidget* control, int id, const CDialogTemplate& layout, const QRect& units);
 
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
