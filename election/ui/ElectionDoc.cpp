@@ -1,5 +1,14 @@
 #include "election/ui/ElectionDoc.h"
 
+#include "ballot/RtfRenderer.h"
+#include "ballot/style/StyleSheet.h"
+#include "election/ElectionSet.h"
+#include "election/VersionRecSet.h"
+#include "election/ui/BuildElectionDlg.h"
+#include "election/util/AppVersion.h"
+#include "platform/DaoDatabase.h"
+#include "platform/DaoWorkspace.h"
+
 #include <sys/stat.h>
 
 #include "election/DownloadData.h"
@@ -7,7 +16,9 @@
 #include "election/util/BuildSettings.h"
 #include "election/util/FileCopy.h"
 #include "election/util/FileUtils.h"
+#include "election/ui/MessageDlg.h"
 #include "platform/MessageBox.h"
+#include "platform/qt/GuiThreadCall.h"
 #include "platform/RemovableMedium.h"
 
 namespace {
@@ -20,14 +31,20 @@ bool FileExists(const std::string& path) {
     return stat(path.c_str(), &info) == 0;
 }
 
+// The touch message dialog, shown by the GUI thread.
 int DefaultPrompt(const std::string& text, int mode) {
-    return PlatformMessageBox(text, "", mode == 1 ? MB_OKCANCEL : mode == 4 ? MB_YESNO : MB_OK);
+    return CallOnGuiThread([&] {
+        CMessageDlg dialog;
+        return dialog.DoModalWithMode(text, mode);
+    });
 }
 
 }  // namespace
 
 CElectionDoc::CElectionDoc() = default;
-CElectionDoc::~CElectionDoc() = default;
+CElectionDoc::~CElectionDoc() {
+    CloseDatabase();
+}
 
 int CElectionDoc::Ask(const std::string& text, int mode) {
     return m_prompt ? m_prompt(text, mode) : DefaultPrompt(text, mode);
@@ -97,4 +114,122 @@ bool CElectionDoc::ReadElectionHeader(CElectionHeader& header) const {
     header.DownloadVersion = download.DownloadVersion;
     header.pollStatus = 3;
     return true;
+}
+
+void CElectionDoc::WriteAudit(const std::string&) {
+    // The audit log joins the document with the record files.
+}
+
+int CElectionDoc::RunBuildElection() {
+    CBuildElectionDlg dialog(*this);
+    return dialog.DoModal();
+}
+
+void CElectionDoc::OpenOrBuildDatabase(const CElectionHeader& header) {
+    if (!FileExists(m_electionFolder + "election.mdb"))
+        BuildDatabase();
+    int result;
+    for (;;) {
+        OpenDatabase();
+        result = CheckDatabase(header);
+        if (result != kDatabaseRebuild)
+            break;
+        CloseDatabase();
+        BuildDatabase();
+    }
+    if (result == kDatabaseRefused) {
+        CloseDatabase();
+        throw CAPPException("Couldn't Open Database");
+    }
+}
+
+void CElectionDoc::BuildDatabase() {
+    while (!IsDldOnMedia()) {
+        if (Ask("Please insert election media in drive " + m_mediaRoot, 1) != IDOK)
+            throw CAPPException("Build Database Failed");
+    }
+    if (RunBuildElection() != IDOK)
+        throw CAPPException("Build Database Failed");
+}
+
+void CElectionDoc::OpenDatabase() {
+    CDaoWorkspace::TerminateEngine();
+    CDaoWorkspace::InitializeEngine();
+    CDaoWorkspace::SetSystemDB(m_systemFolder + "Tessaly.MDW");
+    m_workspace = std::make_unique<CDaoWorkspace>();
+    m_workspace->Create("ZTK Workspace", "ZTK Admin", WorkspacePassword());
+    m_workspace->Append();
+    m_database = std::make_unique<CDaoDatabase>(m_workspace.get());
+    m_database->Open(m_electionFolder + "election.mdb", false, false, "");
+}
+
+void CElectionDoc::CloseDatabase() {
+    if (m_database) {
+        if (m_database->IsOpen())
+            m_database->Close();
+        m_database.reset();
+    }
+    if (m_workspace) {
+        m_workspace->Close();
+        m_workspace.reset();
+    }
+}
+
+int CElectionDoc::CheckDatabase(const CElectionHeader& header) {
+    int result = CheckDatabaseVersion();
+    if (result == kDatabaseUsable)
+        result = CheckDatabaseMatchesDownload(header);
+    return result;
+}
+
+int CElectionDoc::CheckDatabaseVersion() {
+    CAppVersion version;
+    ReadAppVersion(version);
+    const std::int32_t major = static_cast<std::int32_t>(version.fixedInfo.dwFileVersionMS >> 16);
+    const std::int32_t minor = static_cast<std::int32_t>(version.fixedInfo.dwFileVersionMS & 0xFFFF);
+    CVersionRecSet versions(m_database.get());
+    versions.Open();
+    versions.MoveFirst();  // an empty [Version] is the engine's no-current-record error
+    const bool same = versions.m_Major == major && versions.m_Minor == minor;
+    versions.Close();
+    if (same)
+        return kDatabaseUsable;
+    return Ask("Database Version Does Not Match App.  Rebuild?", 1) == IDOK ? kDatabaseRebuild : kDatabaseRefused;
+}
+
+int CElectionDoc::CheckDatabaseMatchesDownload(const CElectionHeader& header) {
+    CElectionSet election(m_database.get());
+    election.Open();
+    election.MoveFirst();
+    const bool matches = election.m_ElectionID == header.ElectionID && election.m_VoteCenterKey == header.VoteCenterKey &&
+                         election.m_DownloadVersion == header.DownloadVersion &&
+                         (header.CounterBatchKey == -1 || election.m_CounterBatchKey == header.CounterBatchKey);
+    election.Close();
+    if (matches)
+        return kDatabaseUsable;
+    return Ask("Database does not match DLD.  Rebuild?", 1) == IDOK ? kDatabaseRebuild : kDatabaseRefused;
+}
+
+std::int32_t CElectionDoc::BallotMagnification(std::int32_t scaleFactor) {
+    return static_cast<std::int32_t>(static_cast<std::int64_t>(scaleFactor) * 3 / 2);
+}
+
+bool CElectionDoc::IsScaleFactorSane(std::int32_t scaleFactor) {
+    return scaleFactor >= 0x4000 && scaleFactor <= 0x40000;
+}
+
+void CElectionDoc::LoadStyleSheet() {
+    if (!m_styleSheet)
+        m_styleSheet = std::make_unique<CStyleSheet>();
+    m_styleSheet->RemoveAll();
+    m_styleSheet->Load(m_electionFolder + "layout.sty");
+    CElectionSet election(m_database.get());
+    election.Open();
+    election.MoveFirst();
+    const std::int32_t scale = election.m_ScaleFactor;
+    election.Close();
+    // A scale outside the sane range would make every ballot unreadable.
+    if (!IsScaleFactorSane(scale))
+        ThrowInternalError();
+    CRtfRenderer::SetMagnification(BallotMagnification(scale));
 }

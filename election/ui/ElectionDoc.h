@@ -6,13 +6,17 @@
 // election database; the opening sequences, the record files and the poll
 // status join it as the document grows.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "election/ElectionHeader.h"
 
+class CDaoDatabase;
+class CDaoWorkspace;
 class CMediumProbe;
+class CStyleSheet;
 
 class CElectionDoc {
 public:
@@ -64,12 +68,47 @@ public:
 
     // Fills header from the medium's download file: false when there is
     // none; "Unrecognized DLD", "Wrong DLD version" or the reading errors of
-    // the download file for a bad one. Fields the download does not carry
-    // keep their values.
+    // the download file for a bad one.
     bool ReadElectionHeader(CElectionHeader& header) const;
+
+    // --- The election database ---------------------------------------------
+    // Check results.
+    enum { kDatabaseUsable = 0, kDatabaseRebuild = 1, kDatabaseRefused = 2 };
+
+    // Leaves "election.mdb" of the election folder open and checked against
+    // the program and header, building it first when needed; throws otherwise.
+    void OpenOrBuildDatabase(const CElectionHeader& header);
+    // Asks for the medium until its download file is there, then runs Build
+    // Election; "Build Database Failed" when either does not succeed.
+    void BuildDatabase();
+    void OpenDatabase();
+    void CloseDatabase();
+    int CheckDatabase(const CElectionHeader& header);
+    int CheckDatabaseVersion();
+    int CheckDatabaseMatchesDownload(const CElectionHeader& header);
+    // Loads the election folder's "layout.sty" and sets the ballot text
+    // magnification from the election's scale factor.
+    void LoadStyleSheet();
+
+    // The ballot text magnification for a scale factor (16.16 fixed point):
+    // scale x 3 / 2, rounded toward zero.
+    static std::int32_t BallotMagnification(std::int32_t scaleFactor);
+    // Scale factors an election may carry: a quarter to four times.
+    static bool IsScaleFactorSane(std::int32_t scaleFactor);
+
+    bool IsElectionOpen() const { return m_database != nullptr; }
+    CDaoDatabase* GetDatabase() const { return m_database.get(); }
+    CStyleSheet* GetStyleSheet() const { return m_styleSheet.get(); }
+    const CElectionHeader& GetElectionHeader() const { return m_header; }
+    int GetPollStatus() const { return m_pollStatus; }
+
+    // Appends an entry to the election's audit log when one is open.
+    virtual void WriteAudit(const std::string& text);
 
 protected:
     CMediumProbe& Probe();
+    // Runs Build Election on this document; the dialog's result.
+    virtual int RunBuildElection();
 
 private:
     std::string m_systemFolder;
@@ -78,4 +117,9 @@ private:
     int m_audioMode = 0;
     std::shared_ptr<CMediumProbe> m_probe;
     Prompt m_prompt;
+    std::unique_ptr<CDaoWorkspace> m_workspace;
+    std::unique_ptr<CDaoDatabase> m_database;
+    std::unique_ptr<CStyleSheet> m_styleSheet;
+    CElectionHeader m_header;
+    int m_pollStatus = 1;
 };
