@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "MarvessaVersion.h"
+#include "ScriptedOfficial.h"
 #include "TestSupport.h"
 #include "ballot/RtfRenderer.h"
 #include "ballot/style/StyleSheet.h"
@@ -68,24 +69,13 @@ struct DatabaseFixture {
     TempDir system, media, election;
     testsupport::ScopedRegistryRoot registry;
     TestDoc doc;
-    std::deque<int> answers;
-    std::vector<std::string> asked;
+    ScriptedOfficial official;
     DatabaseFixture() {
         fs::copy_file(fs::path(MARVESSA_BINARY_DIR) / "system/Tessaly.MDW", system / "Tessaly.MDW");
         doc.SetSystemFolder(system.folder());
         doc.SetMediaFolder(media.folder());
         doc.SetElectionFolder(election.folder());
-        doc.SetPrompt([this](const std::string& text, int mode) -> int {
-            EXPECT_EQ(mode, 1);
-            asked.push_back(text);
-            if (answers.empty()) {
-                ADD_FAILURE() << "unexpected prompt: " << text;
-                return IDCANCEL;
-            }
-            int answer = answers.front();
-            answers.pop_front();
-            return answer;
-        });
+        doc.SetPrompt(official.Prompt());
         WriteFileBytes(media / "election.dld", "download");
     }
     CElectionHeader Header(int counterBatchKey = 44) const {
@@ -132,9 +122,9 @@ TEST(ElectionDocDatabase, ChecksVersionAndDownloadAndRebuildsOnTheOfficialsWord)
         SCOPED_TRACE(c.name);
         DatabaseFixture setup;
         MakeDatabase(setup.election.folder() + "election.mdb", c.existing);
-        setup.answers = c.answers;
+        setup.official.answers = c.answers;
         EXPECT_EQ(Failure([&] { setup.doc.OpenOrBuildDatabase(setup.Header(c.headerCounterBatchKey)); }), c.failure);
-        EXPECT_EQ(setup.asked, c.asked);
+        EXPECT_EQ(setup.official.asked, c.asked);
         EXPECT_EQ(setup.doc.builds, c.builds);
         EXPECT_EQ(setup.doc.IsElectionOpen(), std::string(c.failure).empty());
         setup.doc.CloseDatabase();
@@ -146,9 +136,9 @@ TEST(ElectionDocDatabase, AMissingDatabaseIsBuiltAfterTheMediumIsInserted) {
     {
         DatabaseFixture setup;
         fs::remove(setup.media / "election.dld");
-        setup.answers = {IDOK, IDOK, IDCANCEL};
+        setup.official.answers = {IDOK, IDOK, IDCANCEL};
         EXPECT_EQ(Failure([&] { setup.doc.OpenOrBuildDatabase(setup.Header()); }), "Build Database Failed");
-        EXPECT_EQ(setup.asked, std::vector<std::string>(3, insert + setup.media.folder()));
+        EXPECT_EQ(setup.official.asked, std::vector<std::string>(3, insert + setup.media.folder()));
         EXPECT_EQ(setup.doc.builds, 0);
     }
     {

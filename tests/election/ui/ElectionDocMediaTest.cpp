@@ -6,6 +6,7 @@
 
 #include "Description.h"
 #include "DownloadWriter.h"
+#include "ScriptedOfficial.h"
 #include "TestSupport.h"
 #include "election/ui/ElectionDoc.h"
 #include "election/util/APPException.h"
@@ -34,25 +35,6 @@ public:
 private:
     bool m_removable;
     std::deque<MediumVolume> m_volumes;
-};
-
-// The official: answers each prompt from a list and keeps what was asked.
-struct ScriptedOfficial {
-    std::deque<int> answers;
-    std::vector<std::string> asked;
-    CElectionDoc::Prompt Prompt() {
-        return [this](const std::string& text, int mode) -> int {
-            EXPECT_EQ(mode, 1);
-            asked.push_back(text);
-            if (answers.empty()) {
-                ADD_FAILURE() << "unexpected prompt: " << text;
-                return IDCANCEL;
-            }
-            int answer = answers.front();
-            answers.pop_front();
-            return answer;
-        };
-    }
 };
 
 const std::string kRoot = "/media/election/";
