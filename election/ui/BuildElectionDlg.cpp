@@ -24,6 +24,7 @@
 #include "election/util/FileUtils.h"
 #include "election/util/ProgramVariant.h"
 #include "platform/DaoDatabase.h"
+#include "platform/File.h"
 #include "platform/DaoWorkspace.h"
 #include "platform/MessageBox.h"
 #include "platform/ProtectedData.h"
@@ -269,6 +270,7 @@ void CBuildElectionDlg::Run() {
             ThrowInternalError();
         m_buildDatabasePath.clear();
         m_buildStylePath.clear();
+        CFile::SyncParentFolder(folder + "election.mdb");
     } catch (const BuildAborted&) {
         DiscardTemporaryFiles();
     } catch (const CException& e) {

@@ -9,7 +9,7 @@
 
 namespace {
 
-struct ButtonSpec {
+struct BoxButton {
     QMessageBox::StandardButton button;
     int id;
 };
@@ -25,7 +25,7 @@ int ShowBox(const std::string& text, const std::string& caption, unsigned style)
     case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
     default: break;
     }
-    std::vector<ButtonSpec> buttons;
+    std::vector<BoxButton> buttons;
     switch (style & 0xF) {
     case MB_OKCANCEL: buttons = {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}}; break;
     case MB_ABORTRETRYIGNORE:
@@ -38,15 +38,15 @@ int ShowBox(const std::string& text, const std::string& caption, unsigned style)
     case MB_RETRYCANCEL: buttons = {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}}; break;
     default: buttons = {{QMessageBox::Ok, IDOK}}; break;
     }
-    for (const ButtonSpec& spec : buttons)
-        box.addButton(spec.button);
+    for (const BoxButton& entry : buttons)
+        box.addButton(entry.button);
     if (style & MB_SETFOREGROUND) {
         box.setWindowFlag(Qt::WindowStaysOnTopHint);
     }
     const int pressed = box.exec();
-    for (const ButtonSpec& spec : buttons) {
-        if (pressed == spec.button)
-            return spec.id;
+    for (const BoxButton& entry : buttons) {
+        if (pressed == entry.button)
+            return entry.id;
     }
     // Closed without a button: the box's cancel answer, as the platform gives it.
     return (style & 0xF) == MB_OK ? IDOK : IDCANCEL;
