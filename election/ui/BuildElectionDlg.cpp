@@ -268,9 +268,10 @@ void CBuildElectionDlg::Run() {
         if (rename(m_buildStylePath.c_str(), (folder + "layout.sty").c_str()) != 0 ||
             rename(m_buildDatabasePath.c_str(), (folder + "election.mdb").c_str()) != 0)
             ThrowInternalError();
-        m_buildDatabasePath.clear();
+        m_buildDatabasePath = folder + "election.mdb";  // until its name is durable
         m_buildStylePath.clear();
-        CFile::SyncParentFolder(folder + "election.mdb");
+        CFile::SyncParentFolder(m_buildDatabasePath);
+        m_buildDatabasePath.clear();
     } catch (const BuildAborted&) {
         DiscardTemporaryFiles();
     } catch (const CException& e) {
