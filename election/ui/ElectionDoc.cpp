@@ -15,6 +15,7 @@
 #include "election/util/APPException.h"
 #include "election/util/BuildSettings.h"
 #include "election/util/FileCopy.h"
+#include "election/util/FileTrace.h"
 #include "election/util/FileUtils.h"
 #include "election/ui/MessageDlg.h"
 #include "platform/MessageBox.h"
@@ -43,7 +44,11 @@ int DefaultPrompt(const std::string& text, int mode) {
 
 CElectionDoc::CElectionDoc() = default;
 CElectionDoc::~CElectionDoc() {
-    CloseDatabase();
+    try {
+        CloseDatabase();
+    } catch (const CException& e) {
+        TraceNoThrow("closing the election database failed: %s\n", e.GetMessage().c_str());
+    }
 }
 
 int CElectionDoc::Ask(const std::string& text, int mode) {
