@@ -10,6 +10,7 @@
 #include "TestSupport.h"
 #include "election/ui/ElectionDoc.h"
 #include "election/util/APPException.h"
+#include "election/util/ProgramVariant.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
 #include "platform/RemovableMedium.h"
@@ -178,16 +179,21 @@ TEST(ElectionDocMedia, TheElectionsIdentityComesFromTheMediumsDownloadFile) {
 
 TEST(ElectionDocMedia, AForeignOrOtherVersionDownloadIsRefused) {
     struct Case {
+        ProgramVariant program;
         std::uint32_t magic, version;
         const char* text;
     } cases[] = {
-        {0x012CC098, 2, "Wrong DLD version"},
-        {0x012CC098, 4, "Wrong DLD version"},
-        {0x012CC098, 5, "Wrong DLD version"},
-        {0x12345678, 3, "Unrecognized DLD"},
+        {ProgramVariant::Terminal, 0x012CC098, 2, "Wrong DLD version"},
+        {ProgramVariant::Terminal, 0x012CC098, 4, "Wrong DLD version"},
+        {ProgramVariant::Terminal, 0x012CC098, 5, "Wrong DLD version"},
+        {ProgramVariant::Terminal, 0x12345678, 3, "Unrecognized DLD"},
+        {ProgramVariant::CheckIn, 0x012CC098, 3, "Wrong DLD version"},
+        // A check-in download cut off after its version word: the header's reads come up short.
+        {ProgramVariant::CheckIn, 0x012CC098, 5, "Internal Error"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version);
+        SetProgramVariant(c.program);
         TempDir media;
         std::string bytes;
         for (std::uint32_t word : {c.magic, c.version})
@@ -204,4 +210,20 @@ TEST(ElectionDocMedia, AForeignOrOtherVersionDownloadIsRefused) {
             EXPECT_EQ(e.GetMessage(), c.text);
         }
     }
+    SetProgramVariant(ProgramVariant::Terminal);
+}
+
+TEST(ElectionDocMedia, TheCheckInStationReadsItsOwnDownloadVersion) {
+    SetProgramVariant(ProgramVariant::CheckIn);
+    TempDir media;
+    const electiongen::Election election =
+        electiongen::LoadDescription(testsupport::SourcePath("tools/elections/general.json").string());
+    electiongen::WriteDownloadFile((media / "election.dld").string(), election, 5);
+    CElectionDoc doc;
+    doc.SetMediaFolder(media.folder());
+    CElectionHeader header;
+    EXPECT_TRUE(doc.ReadElectionHeader(header));
+    EXPECT_EQ(header.ElectionID, election.header.electionId);
+    EXPECT_EQ(header.CounterBatchKey, election.header.counterBatchKey);
+    SetProgramVariant(ProgramVariant::Terminal);
 }
