@@ -156,7 +156,7 @@ void ExpectCounters(BuildFixture& f, const electiongen::Election& e) {
 }  // namespace
 
 TEST(BuildElection, EachSampleElectionBuildsWithItsCountersAndStyleSheet) {
-    for (const char* name : {"minimal", "general", "open-primary"}) {
+    for (const char* name : {"minimal", "general", "open-primary", "large"}) {
         SCOPED_TRACE(name);
         BuildFixture f;
         const electiongen::Election e = Sample(name);
@@ -407,5 +407,16 @@ TEST(BuildElection, TheCheckInStationNamesAnItemWithoutATextPerLanguage) {
     EXPECT_EQ(f.Build(e), IDCANCEL);
     EXPECT_EQ(f.boxes, (std::vector<std::string>{"Error: Missing languages for race (2) United States Senator",
                                                  "Build Election Failed."}));
+    EXPECT_FALSE(f.HasDatabase());
+}
+
+TEST(BuildElection, TheCheckInStationFillsOnlyAnEmptyTemplate) {
+    BuildFixture f(true);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((f.system / "election.mdb").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "INSERT INTO [Languages] ([LanguageID]) VALUES (9)", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    EXPECT_EQ(f.Build(Sample("minimal")), IDCANCEL);
+    EXPECT_EQ(f.boxes, (std::vector<std::string>{"Error: Internal Error", "Build Election Failed."}));
     EXPECT_FALSE(f.HasDatabase());
 }
