@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QTimer>
 #include <filesystem>
 #include <functional>
@@ -160,7 +161,21 @@ TEST(BuildElection, EachSampleElectionBuildsWithItsCountersAndStyleSheet) {
         SCOPED_TRACE(name);
         BuildFixture f;
         const electiongen::Election e = Sample(name);
-        ASSERT_EQ(f.Build(e), IDOK);
+        // A picture of the dialog at work on the large election, for a person to look at.
+        auto snapshot = [&](CBuildElectionDlg& dialog) {
+            if (std::string(name) != "large")
+                return;
+            auto* timer = new QTimer(&dialog);
+            QObject::connect(timer, &QTimer::timeout, &dialog, [&dialog, timer] {
+                auto* status = qobject_cast<QLabel*>(dialog.Control(CProgressThreadDlg::IDC_STATUS2));
+                if (status && status->text().startsWith("Setting up Issues")) {
+                    dialog.grab().save(QString::fromStdString(ArtifactPath("build-election-dialog.png").string()));
+                    timer->stop();
+                }
+            });
+            timer->start(1);
+        };
+        ASSERT_EQ(f.Build(e, snapshot), IDOK);
         EXPECT_TRUE(f.boxes.empty()) << f.boxes.front();
         ExpectCounters(f, e);
         EXPECT_EQ(f.Count("Languages"), static_cast<long>(e.languages.size()));
