@@ -41,6 +41,8 @@ public:
     void Close();
     bool IsOpen() const { return m_db != nullptr; }
     const std::string& GetName() const { return m_path; }
+    // The workspace whose transactions cover this database.
+    CDaoWorkspace* GetWorkspace() const { return m_workspace; }
 
     // Runs one statement; markers :Name take the values of parameters. Every
     // failure is thrown (the statement either does all its work or none).
