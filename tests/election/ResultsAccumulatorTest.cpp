@@ -1,17 +1,24 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
+#include <random>
+#include <tuple>
 #include <sqlite3.h>
 #include <string>
 #include <vector>
 
+#include "Description.h"
+#include "DownloadWriter.h"
 #include "ElectionDatabaseFixture.h"
 #include "RecordTestSupport.h"
 #include "SmallElection.h"
 #include "TestSupport.h"
 #include "election/BallotResultsFile.h"
 #include "election/ResultsAccumulator.h"
+#include "election/ui/BuildElectionDlg.h"
+#include "election/ui/ElectionDoc.h"
 #include "election/util/APPException.h"
 #include "platform/MessageBox.h"
 
@@ -254,4 +261,206 @@ TEST(ResultsAccumulator, CheckInStationAddsRowsForWhatTheFilesHold) {
               (std::vector<std::vector<std::string>>{
                   {"100", "101", "0", "0", "0"}, {"300", "101", "0", "0", "0"}, {"300", "201", "0", "0", "1"}}));
     EXPECT_EQ(f.Value("SELECT WriteInText FROM [WriteIn]"), "Ann");
+}
+
+namespace {
+
+using Boundary = std::tuple<int, int, int>;  // Level1ID, Level2ID, Level3ID
+
+// Totals of a set of ballots, counted from the election's description alone.
+struct ExpectedTotals {
+    std::map<std::tuple<int, int, int, int>, int> ballotsCast;             // ballot, levels
+    std::map<std::tuple<int, int, int, int, int>, int> votes;              // issue, choice, levels
+    std::map<std::tuple<int, int, int, int>, std::pair<int, int>> issues;  // issue, levels: under, blank
+    std::vector<std::vector<std::string>> writeIns;                        // ballot, issue, levels, text
+};
+
+}  // namespace
+
+// The general sample election built by Build Election, a few hundred ballots
+// over two results files, and the totals checked row by row.
+TEST(ResultsAccumulator, SampleElectionTotalsMatchTheBallotsCast) {
+    testsupport::ScopedRegistryRoot registry;
+    TempDir system, media, electionFolder;
+    const fs::path installed = fs::path(MARVESSA_BINARY_DIR) / "system";
+    for (const char* name : {"election.mdb", "layout.sty", "Tessaly.MDW"})
+        fs::copy_file(installed / name, system / name);
+    std::vector<std::string> boxes;
+    SetMessageBoxPresenter([&](const std::string& text, const std::string&, unsigned) {
+        boxes.push_back(text);
+        return IDOK;
+    });
+    CElectionDoc doc;
+    doc.SetSystemFolder(system.folder());
+    doc.SetMediaFolder(media.folder());
+    doc.SetElectionFolder(electionFolder.folder());
+    const electiongen::Election e =
+        electiongen::LoadDescription(testsupport::SourcePath("tools/elections/general.json").string());
+    electiongen::WriteDownloadFile((media / "election.dld").string(), e, 3);
+    {
+        CBuildElectionDlg build(doc);
+        ASSERT_EQ(build.DoModal(), IDOK);
+    }
+    SetMessageBoxPresenter({});
+    ASSERT_TRUE(boxes.empty()) << boxes.front();
+    CElectionHeader header;
+    ASSERT_TRUE(doc.ReadElectionHeader(header));
+
+    CDaoWorkspace::InitializeEngine();
+    CDaoWorkspace::SetSystemDB((system / "Tessaly.MDW").string());
+    CDaoWorkspace workspace;
+    workspace.Create("ZTK Workspace", "ZTK Admin", WorkspacePassword());
+    workspace.Append();
+    CDaoDatabase database(&workspace);
+    database.Open(electionFolder.folder() + "election.mdb");
+    auto rows = [&](const std::string& sql) {
+        std::vector<std::vector<int>> result;
+        sqlite3_stmt* statement = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(database.Handle(), sql.c_str(), -1, &statement, nullptr), SQLITE_OK) << sql;
+        while (statement && sqlite3_step(statement) == SQLITE_ROW) {
+            std::vector<int> row;
+            for (int i = 0; i < sqlite3_column_count(statement); ++i)
+                row.push_back(sqlite3_column_int(statement, i));
+            result.push_back(row);
+        }
+        sqlite3_finalize(statement);
+        return result;
+    };
+
+    // The ballots: random marks within each issue's MaxSelections, sometimes
+    // a write-in of one or two lines, and a challenged voter's ballot that
+    // must not count.
+    std::map<int, const electiongen::Contest*> contests;
+    for (const auto& contest : e.contests)
+        contests[contest.issueId] = &contest;
+    std::map<int, const electiongen::Ballot*> ballotsById;
+    for (const auto& ballot : e.ballots)
+        ballotsById[ballot.ballotId] = &ballot;
+    std::mt19937 random(2026);
+    ExpectedTotals expected;
+    std::vector<CBallotRecord> cast;
+    int writeInNumber = 0;
+    for (const auto& row : rows("SELECT DISTINCT BallotID, Level1ID, Level2ID, Level3ID FROM [Ballots Cast]")) {
+        const int ballotId = row[0], l1 = row[1], l2 = row[2], l3 = row[3];
+        for (int copy = 0; copy < 4; ++copy) {
+            const bool challenged = copy == 3;
+            CBallotRecord ballot;
+            ballot.Init(ballotId, l1, l2, l3, 0, challenged ? 3 : 0, challenged ? 77 : 0, challenged ? "\"X\"" : "");
+            if (!challenged)
+                ++expected.ballotsCast[{ballotId, l1, l2, l3}];
+            const auto& issues = ballotsById.at(ballotId)->issues;
+            for (std::size_t index = 0; index < issues.size(); ++index) {
+                const electiongen::Contest& contest = *contests.at(issues[index].issueId);
+                std::vector<int> candidates;
+                bool canWriteIn = false;
+                for (const auto& choice : contest.choices) {
+                    if (choice.writeIn == 1)
+                        canWriteIn = true;
+                    else
+                        candidates.push_back(choice.considerationId);
+                }
+                std::sort(candidates.begin(), candidates.end());
+                const int most = contest.maxSelections;
+                int wanted = static_cast<int>(random() % static_cast<unsigned>(most + 1));
+                const bool writeIn = canWriteIn && wanted > 0 && random() % 3 == 0;
+                int marks = writeIn ? wanted - 1 : wanted;
+                std::vector<bool> bits(candidates.size(), false);
+                for (int tries = 0; marks > 0 && tries < 100; ++tries) {
+                    const std::size_t pick = random() % candidates.size();
+                    if (!bits[pick]) {
+                        bits[pick] = true;
+                        --marks;
+                    }
+                }
+                int choices = 0;
+                for (std::size_t c = 0; c < candidates.size(); ++c) {
+                    ballot.AppendVoteBit(bits[c]);
+                    if (bits[c] && !challenged) {
+                        ++expected.votes[{contest.issueId, candidates[c], l1, l2, l3}];
+                        ++choices;
+                    }
+                }
+                if (writeIn) {
+                    const std::string first = "Write-in " + std::to_string(++writeInNumber);
+                    const bool twoLines = writeInNumber % 2 == 0;
+                    ballot.AddWriteIn(first, static_cast<int>(index), static_cast<std::uint8_t>(candidates.size()), 0);
+                    if (twoLines)
+                        ballot.AddWriteIn("second line", static_cast<int>(index),
+                                          static_cast<std::uint8_t>(candidates.size()), 1);
+                    if (!challenged) {
+                        ++choices;
+                        expected.writeIns.push_back({std::to_string(ballotId), std::to_string(contest.issueId),
+                                                     std::to_string(l1), std::to_string(l2), std::to_string(l3),
+                                                     twoLines ? first + " second line" : first});
+                    }
+                }
+                if (challenged)
+                    continue;
+                auto& [under, blank] = expected.issues[{contest.issueId, l1, l2, l3}];
+                if (choices == 0)
+                    ++blank;
+                else
+                    under += most - choices;
+            }
+            cast.push_back(ballot);
+        }
+    }
+    ASSERT_GT(writeInNumber, 4);
+    for (const char* name : {"election.brs", "VC1 CB1 DL3.brs"}) {
+        CBallotResultsFile file(header, electionFolder.folder(), "");
+        file.Open(CRedundantRecordFile::modeCreateFile, name);
+        for (std::size_t i = name[0] == 'e' ? 0 : 1; i < cast.size(); i += 2)
+            file.AppendBallot(cast[i]);
+    }
+
+    std::vector<std::string> questions;
+    CResultsAccumulator accumulator(database, header, electionFolder.folder(), [&](const std::string& text, int) {
+        questions.push_back(text);
+        return IDCANCEL;
+    });
+    ASSERT_TRUE(accumulator.Accumulate());
+    EXPECT_TRUE(questions.empty()) << questions.front();
+
+    long checked = 0;
+    for (const auto& r : rows("SELECT BallotID, Level1ID, Level2ID, Level3ID, BallotsCast FROM [Ballots Cast]")) {
+        auto it = expected.ballotsCast.find({r[0], r[1], r[2], r[3]});
+        EXPECT_EQ(r[4], it == expected.ballotsCast.end() ? 0 : it->second) << r[0] << " " << r[2];
+        checked += r[4];
+    }
+    EXPECT_EQ(checked, static_cast<long>(cast.size() / 4 * 3));
+    long votes = 0, expectedVotes = 0;
+    for (const auto& [key, count] : expected.votes)
+        expectedVotes += count;
+    for (const auto& r :
+         rows("SELECT IssueID, ConsiderationID, Level1ID, Level2ID, Level3ID, [Total Votes] FROM [Total Votes]")) {
+        auto it = expected.votes.find({r[0], r[1], r[2], r[3], r[4]});
+        EXPECT_EQ(r[5], it == expected.votes.end() ? 0 : it->second) << r[0] << "/" << r[1] << " at " << r[3];
+        votes += r[5];
+    }
+    EXPECT_EQ(votes, expectedVotes);
+    for (const auto& r : rows("SELECT IssueID, Level1ID, Level2ID, Level3ID, [Total Undervotes], [Total Blankvotes], "
+                              "[Total Overvotes] FROM [Total Undervotes]")) {
+        auto it = expected.issues.find({r[0], r[1], r[2], r[3]});
+        const std::pair<int, int> want = it == expected.issues.end() ? std::pair<int, int>{0, 0} : it->second;
+        EXPECT_EQ(std::make_pair(r[4], r[5]), want) << r[0] << " at " << r[2];
+        EXPECT_EQ(r[6], 0);
+    }
+    std::vector<std::vector<std::string>> writeIns;
+    sqlite3_stmt* statement = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(database.Handle(),
+                                 "SELECT BallotID, IssueID, Level1ID, Level2ID, Level3ID, WriteInText FROM [WriteIn]", -1,
+                                 &statement, nullptr),
+              SQLITE_OK);
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        std::vector<std::string> row;
+        for (int i = 0; i < 6; ++i)
+            row.push_back(reinterpret_cast<const char*>(sqlite3_column_text(statement, i)));
+        writeIns.push_back(row);
+    }
+    sqlite3_finalize(statement);
+    std::sort(writeIns.begin(), writeIns.end());
+    std::sort(expected.writeIns.begin(), expected.writeIns.end());
+    EXPECT_EQ(writeIns, expected.writeIns);
+    database.Close();
+    workspace.Close();
 }
