@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <initializer_list>
 #include <utility>
 #include <vector>
 
@@ -270,100 +271,85 @@ void CResultsAccumulator::AccumulateBallot(CBallotRecord& ballot) {
     }
 }
 
+namespace {
+
+// How the counts reach the tables. The terminal edits the rows Build Election
+// made (counts without a row are not written, and write-ins go only where
+// their issue's row is); the check-in station's tables hold only what the
+// results files gave, so it adds a row for every count.
+struct TotalsStatements {
+    const char* issueCounters;
+    const char* votes;
+    const char* ballotsCast;
+    bool writeInsNeedIssueRow;
+};
+
+constexpr TotalsStatements kTerminalStatements = {
+    "UPDATE [Total Undervotes] SET [Total Undervotes] = :Under, [Total Overvotes] = :Over, "
+    "[Total Blankvotes] = :Blank WHERE [Level1ID] = :L1 AND [Level2ID] = :L2 AND [Level3ID] = :L3 "
+    "AND [IssueID] = :Issue",
+    "UPDATE [Total Votes] SET [Total Votes] = :Votes WHERE [Level1ID] = :L1 AND [Level2ID] = :L2 "
+    "AND [Level3ID] = :L3 AND [IssueID] = :Issue AND [ConsiderationID] = :Choice",
+    "UPDATE [Ballots Cast] SET [BallotsCast] = :Cast WHERE [Level1ID] = :L1 AND [Level2ID] = :L2 "
+    "AND [Level3ID] = :L3 AND [BallotID] = :Ballot",
+    true,
+};
+
+constexpr TotalsStatements kCheckInStatements = {
+    "INSERT INTO [Total Undervotes] ([Level1ID], [Level2ID], [Level3ID], [IssueID], [Total Undervotes], "
+    "[Total Overvotes], [Total Blankvotes]) VALUES (:L1, :L2, :L3, :Issue, :Under, :Over, :Blank)",
+    "INSERT INTO [Total Votes] ([IssueID], [ConsiderationID], [Level1ID], [Level2ID], [Level3ID], "
+    "[Total Votes]) VALUES (:Issue, :Choice, :L1, :L2, :L3, :Votes)",
+    "INSERT INTO [Ballots Cast] ([BallotID], [Level1ID], [Level2ID], [Level3ID], [BallotsCast]) "
+    "VALUES (:Ballot, :L1, :L2, :L3, :Cast)",
+    false,
+};
+
+// The levels and the given named values.
+CDaoParameters Values(const CBoundaryKey& key, std::initializer_list<std::pair<const char*, int>> more) {
+    CDaoParameters values = Levels(key);
+    for (const auto& [name, value] : more)
+        values.push_back({name, std::int64_t{value}});
+    return values;
+}
+
+}  // namespace
+
 void CResultsAccumulator::WriteTotals() {
+    const TotalsStatements& sql = IsCheckInStation() ? kCheckInStatements : kTerminalStatements;
     InTransaction(m_database, [&] {
-        if (IsCheckInStation())
-            WriteCheckInTotals();
-        else
-            WriteTerminalTotals();
+        for (const auto& [key, boundary] : m_totals) {
+            for (const auto& [issueId, totals] : boundary.Issues) {
+                const int issue = issueId.GetValue();
+                m_database.Execute(sql.issueCounters,
+                                   Values(key, {{"Issue", issue},
+                                                {"Under", totals.Under},
+                                                {"Over", totals.Over},
+                                                {"Blank", totals.Blank}}),
+                                   dbFailOnError);
+                if (!sql.writeInsNeedIssueRow || m_database.GetRecordsAffected() > 0)
+                    InsertWriteIns(key, issue, totals);
+                for (const auto& [considerationId, count] : totals.Votes) {
+                    m_database.Execute(
+                        sql.votes,
+                        Values(key, {{"Issue", issue}, {"Choice", considerationId.GetValue()}, {"Votes", count}}),
+                        dbFailOnError);
+                }
+            }
+            for (const auto& [ballotId, count] : boundary.BallotsCast)
+                m_database.Execute(sql.ballotsCast, Values(key, {{"Ballot", ballotId.GetValue()}, {"Cast", count}}),
+                                   dbFailOnError);
+        }
     });
 }
 
 void CResultsAccumulator::InsertWriteIns(const CBoundaryKey& key, int issueId, const CIssueTotals& totals) {
     for (int w = 0; w < totals.WriteIns.GetSize(); ++w) {
-        CDaoParameters values = Levels(key);
-        values.push_back({"Ballot", std::int64_t{totals.WriteIns[w].BallotID}});
-        values.push_back({"Issue", std::int64_t{issueId}});
+        CDaoParameters values = Values(key, {{"Ballot", totals.WriteIns[w].BallotID}, {"Issue", issueId}});
         values.push_back({"Text", totals.WriteIns[w].Text});
         m_database.Execute(
             "INSERT INTO [WriteIn] ([BallotID], [IssueID], [Level1ID], [Level2ID], [Level3ID], [WriteInText]) "
             "VALUES (:Ballot, :Issue, :L1, :L2, :L3, :Text)",
             values, dbFailOnError);
-    }
-}
-
-// Edits the rows Build Election made; counts without a row are not written.
-void CResultsAccumulator::WriteTerminalTotals() {
-    for (const auto& [key, boundary] : m_totals) {
-        for (const auto& [issueId, totals] : boundary.Issues) {
-            CDaoParameters values = Levels(key);
-            values.push_back({"Issue", std::int64_t{issueId.GetValue()}});
-            values.push_back({"Under", std::int64_t{totals.Under}});
-            values.push_back({"Over", std::int64_t{totals.Over}});
-            values.push_back({"Blank", std::int64_t{totals.Blank}});
-            m_database.Execute(
-                "UPDATE [Total Undervotes] SET [Total Undervotes] = :Under, [Total Overvotes] = :Over, "
-                "[Total Blankvotes] = :Blank WHERE [Level1ID] = :L1 AND [Level2ID] = :L2 AND [Level3ID] = :L3 "
-                "AND [IssueID] = :Issue",
-                values, dbFailOnError);
-            if (m_database.GetRecordsAffected() > 0)
-                InsertWriteIns(key, issueId.GetValue(), totals);
-            for (const auto& [considerationId, count] : totals.Votes) {
-                CDaoParameters vote = Levels(key);
-                vote.push_back({"Issue", std::int64_t{issueId.GetValue()}});
-                vote.push_back({"Choice", std::int64_t{considerationId.GetValue()}});
-                vote.push_back({"Votes", std::int64_t{count}});
-                m_database.Execute(
-                    "UPDATE [Total Votes] SET [Total Votes] = :Votes WHERE [Level1ID] = :L1 AND [Level2ID] = :L2 "
-                    "AND [Level3ID] = :L3 AND [IssueID] = :Issue AND [ConsiderationID] = :Choice",
-                    vote, dbFailOnError);
-            }
-        }
-        for (const auto& [ballotId, count] : boundary.BallotsCast) {
-            CDaoParameters cast = Levels(key);
-            cast.push_back({"Ballot", std::int64_t{ballotId.GetValue()}});
-            cast.push_back({"Cast", std::int64_t{count}});
-            m_database.Execute(
-                "UPDATE [Ballots Cast] SET [BallotsCast] = :Cast WHERE [Level1ID] = :L1 AND [Level2ID] = :L2 "
-                "AND [Level3ID] = :L3 AND [BallotID] = :Ballot",
-                cast, dbFailOnError);
-        }
-    }
-}
-
-// The check-in station's tables hold only what the results files gave.
-void CResultsAccumulator::WriteCheckInTotals() {
-    for (const auto& [key, boundary] : m_totals) {
-        for (const auto& [issueId, totals] : boundary.Issues) {
-            CDaoParameters values = Levels(key);
-            values.push_back({"Issue", std::int64_t{issueId.GetValue()}});
-            values.push_back({"Under", std::int64_t{totals.Under}});
-            values.push_back({"Over", std::int64_t{totals.Over}});
-            values.push_back({"Blank", std::int64_t{totals.Blank}});
-            m_database.Execute(
-                "INSERT INTO [Total Undervotes] ([Level1ID], [Level2ID], [Level3ID], [IssueID], [Total Undervotes], "
-                "[Total Overvotes], [Total Blankvotes]) VALUES (:L1, :L2, :L3, :Issue, :Under, :Over, :Blank)",
-                values, dbFailOnError);
-            for (const auto& [considerationId, count] : totals.Votes) {
-                CDaoParameters vote = Levels(key);
-                vote.push_back({"Issue", std::int64_t{issueId.GetValue()}});
-                vote.push_back({"Choice", std::int64_t{considerationId.GetValue()}});
-                vote.push_back({"Votes", std::int64_t{count}});
-                m_database.Execute(
-                    "INSERT INTO [Total Votes] ([IssueID], [ConsiderationID], [Level1ID], [Level2ID], [Level3ID], "
-                    "[Total Votes]) VALUES (:Issue, :Choice, :L1, :L2, :L3, :Votes)",
-                    vote, dbFailOnError);
-            }
-            InsertWriteIns(key, issueId.GetValue(), totals);
-        }
-        for (const auto& [ballotId, count] : boundary.BallotsCast) {
-            CDaoParameters cast = Levels(key);
-            cast.push_back({"Ballot", std::int64_t{ballotId.GetValue()}});
-            cast.push_back({"Cast", std::int64_t{count}});
-            m_database.Execute(
-                "INSERT INTO [Ballots Cast] ([BallotID], [Level1ID], [Level2ID], [Level3ID], [BallotsCast]) "
-                "VALUES (:Ballot, :L1, :L2, :L3, :Cast)",
-                cast, dbFailOnError);
-        }
     }
 }

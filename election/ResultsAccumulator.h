@@ -55,8 +55,6 @@ public:
     const CBallotIssuesMap& BallotIssues() const { return m_ballotIssues; }
 
 private:
-    void WriteTerminalTotals();
-    void WriteCheckInTotals();
     void InsertWriteIns(const CBoundaryKey& key, int issueId, const CIssueTotals& totals);
     int Ask(const std::string& text, int mode);
 

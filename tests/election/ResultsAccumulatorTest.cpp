@@ -12,6 +12,7 @@
 #include "Description.h"
 #include "DownloadWriter.h"
 #include "ElectionDatabaseFixture.h"
+#include "QueryRows.h"
 #include "RecordTestSupport.h"
 #include "SmallElection.h"
 #include "TestSupport.h"
@@ -86,20 +87,7 @@ public:
     }
 
     std::vector<std::vector<std::string>> Rows(const std::string& sql) {
-        sqlite3* db = database.db()->Handle();
-        std::vector<std::vector<std::string>> rows;
-        sqlite3_stmt* statement = nullptr;
-        EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr), SQLITE_OK) << sql;
-        while (statement && sqlite3_step(statement) == SQLITE_ROW) {
-            std::vector<std::string> row;
-            for (int i = 0; i < sqlite3_column_count(statement); ++i) {
-                const unsigned char* text = sqlite3_column_text(statement, i);
-                row.push_back(text ? reinterpret_cast<const char*>(text) : "NULL");
-            }
-            rows.push_back(row);
-        }
-        sqlite3_finalize(statement);
-        return rows;
+        return testsupport::QueryRows(database.db()->Handle(), sql);
     }
     std::string Value(const std::string& sql) {
         auto rows = Rows(sql);
@@ -315,15 +303,11 @@ TEST(ResultsAccumulator, SampleElectionTotalsMatchTheBallotsCast) {
     database.Open(electionFolder.folder() + "election.mdb");
     auto rows = [&](const std::string& sql) {
         std::vector<std::vector<int>> result;
-        sqlite3_stmt* statement = nullptr;
-        EXPECT_EQ(sqlite3_prepare_v2(database.Handle(), sql.c_str(), -1, &statement, nullptr), SQLITE_OK) << sql;
-        while (statement && sqlite3_step(statement) == SQLITE_ROW) {
-            std::vector<int> row;
-            for (int i = 0; i < sqlite3_column_count(statement); ++i)
-                row.push_back(sqlite3_column_int(statement, i));
-            result.push_back(row);
+        for (const auto& row : testsupport::QueryRows(database.Handle(), sql)) {
+            result.emplace_back();
+            for (const auto& value : row)
+                result.back().push_back(std::stoi(value));
         }
-        sqlite3_finalize(statement);
         return result;
     };
 
@@ -445,19 +429,8 @@ TEST(ResultsAccumulator, SampleElectionTotalsMatchTheBallotsCast) {
         EXPECT_EQ(std::make_pair(r[4], r[5]), want) << r[0] << " at " << r[2];
         EXPECT_EQ(r[6], 0);
     }
-    std::vector<std::vector<std::string>> writeIns;
-    sqlite3_stmt* statement = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(database.Handle(),
-                                 "SELECT BallotID, IssueID, Level1ID, Level2ID, Level3ID, WriteInText FROM [WriteIn]", -1,
-                                 &statement, nullptr),
-              SQLITE_OK);
-    while (sqlite3_step(statement) == SQLITE_ROW) {
-        std::vector<std::string> row;
-        for (int i = 0; i < 6; ++i)
-            row.push_back(reinterpret_cast<const char*>(sqlite3_column_text(statement, i)));
-        writeIns.push_back(row);
-    }
-    sqlite3_finalize(statement);
+    auto writeIns = testsupport::QueryRows(
+        database.Handle(), "SELECT BallotID, IssueID, Level1ID, Level2ID, Level3ID, WriteInText FROM [WriteIn]");
     std::sort(writeIns.begin(), writeIns.end());
     std::sort(expected.writeIns.begin(), expected.writeIns.end());
     EXPECT_EQ(writeIns, expected.writeIns);

@@ -12,6 +12,7 @@
 
 #include "DownloadWriter.h"
 #include "Description.h"
+#include "tests/election/QueryRows.h"
 #include "TestSupport.h"
 #include "ballot/style/StyleSheet.h"
 #include "election/ui/BuildElectionDlg.h"
@@ -76,24 +77,7 @@ public:
             sqlite3_close(m_db);
         m_db = nullptr;
     }
-    std::vector<std::vector<std::string>> Rows(const std::string& sql) {
-        std::vector<std::vector<std::string>> rows;
-        sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v2(Db(), sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
-            ADD_FAILURE() << sqlite3_errmsg(Db()) << " in " << sql;
-            return rows;
-        }
-        while (sqlite3_step(statement) == SQLITE_ROW) {
-            std::vector<std::string> row;
-            for (int i = 0; i < sqlite3_column_count(statement); ++i) {
-                const unsigned char* text = sqlite3_column_text(statement, i);
-                row.push_back(text ? reinterpret_cast<const char*>(text) : "NULL");
-            }
-            rows.push_back(row);
-        }
-        sqlite3_finalize(statement);
-        return rows;
-    }
+    std::vector<std::vector<std::string>> Rows(const std::string& sql) { return testsupport::QueryRows(Db(), sql); }
     std::string Value(const std::string& sql) {
         auto rows = Rows(sql);
         return rows.empty() || rows[0].empty() ? "no row" : rows[0][0];
