@@ -219,8 +219,8 @@ void CResultsAccumulator::AccumulateBallot(CBallotRecord& ballot) {
     std::vector<std::vector<int>> votes(issueCount);  // ConsiderationIDs marked, per issue
     std::vector<int> choices(issueCount, 0);
     for (std::size_t i = 0; i < issueCount; ++i) {
-        CIssueInfo info;
-        m_issueInfo.Lookup(CId(issues.Issues[i].IssueID), info);
+        // An issue without information gets an empty entry: no choices.
+        const CIssueInfo& info = m_issueInfo[CId(issues.Issues[i].IssueID)];
         for (int c = 0; c < info.Candidates.GetSize(); ++c) {
             if (ballot.NextVoteBit()) {
                 votes[i].push_back(info.Candidates[c].ConsiderationID);
