@@ -37,8 +37,10 @@ void FillCut(QPainter& painter, const RECT& area, const RECT& update, const QBru
 int CBevelElement::EffectiveWidth(int width, std::uint16_t flags) {
     if (flags & kSingleLine) return 1;
     if (flags & (kFourRings | kFourRingsThin)) {
-        if (!(flags & kFourRingsThin)) width = width / 4 * 4;
+        // Four rings need at least a pixel each; wider frames of plain
+        // rings keep to whole multiples of four.
         if (width != 0 && width < 4) width = 4;
+        else if (!(flags & kFourRingsThin)) width = width / 4 * 4;
     }
     return width;
 }
