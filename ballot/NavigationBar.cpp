@@ -35,11 +35,11 @@ void CNavigationBar::SetPageNumber(int page, int count) {
     m_shownPageText = shown;
     // The page text is plain text, so the pattern's characters are not read
     // as rich-text control words.
-    pageText->renderer.SetText(shown, 0, CRtfRenderer::SF_TEXT);
-    pageText->text = shown;
     const RECT content = pageText->GetContentRect();
-    pageText->renderer.SetSize(QSize(PixelsToTwips(std::max(0, content.Width())),
-                                     PixelsToTwips(std::max(0, content.Height()))));
+    const int width = PixelsToTwips(std::max(0, content.Width()));
+    pageText->renderer.SetText(shown, width, CRtfRenderer::SF_TEXT);
+    pageText->text = shown;
+    pageText->renderer.SetSize(QSize(width, PixelsToTwips(std::max(0, content.Height()))));
 }
 
 void CNavigationBar::Draw(QPainter& painter, const RECT& update) {

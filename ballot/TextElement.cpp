@@ -69,8 +69,10 @@ void CTextElement::SizeToStyle() {
     clip.bottom = rect.bottom;
 }
 
+// Fitting formats the text anew: a drawing the cache holds at this width
+// may be of the text the element held before.
 int CTextElement::Refit(bool fit) {
-    renderer.SetWidth(PixelsToTwips(std::max(0, GetContentRect().Width())));
+    renderer.SetWidth(PixelsToTwips(std::max(0, GetContentRect().Width())), true);
     if (fit) {
         if (renderer.GetMeasuredHeight() > 0) SetContentHeight(TwipsToPixels(renderer.GetMeasuredHeight()));
     } else {
@@ -80,7 +82,7 @@ int CTextElement::Refit(bool fit) {
 }
 
 int CTextElement::Fit() {
-    renderer.SetWidth(PixelsToTwips(std::max(0, GetContentRect().Width())));
+    renderer.SetWidth(PixelsToTwips(std::max(0, GetContentRect().Width())), true);
     const int height = TwipsToPixels(renderer.GetMeasuredHeight());
     SetContentHeight(height > 0 ? height : 1);
     return renderer.GetLineCount();

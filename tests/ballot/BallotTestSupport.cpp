@@ -30,7 +30,7 @@ void StackedLayout::Layout(CBallot& ballot, QPainter& painter, const RECT& clien
             issue.page = previousPage = named == pages.end() ? 0 : named->second;
             auto [slot, fresh] = yByPage.try_emplace(issue.page, content.top);
             int& y = slot->second;
-            if (i == 0) y += 60;  // room for the group's headers
+            if (fresh) y += 110;  // room for the group's headers
             issue.startColumn = issue.endColumn = 0;
             const int top = y + issue.frame.GetOverhead(1);
             issue.title->SetRect(content.left, top, content.right, top + 1);
@@ -44,7 +44,6 @@ void StackedLayout::Layout(CBallot& ballot, QPainter& painter, const RECT& clien
             issue.footer->Fit();
             y = issue.footer->rect.bottom + issue.frame.GetOverhead(2) + 4;
             issue.endY = y;
-            (void)fresh;
         }
     }
     const RECT bar{client.left, client.bottom - 60, client.right, client.bottom};
