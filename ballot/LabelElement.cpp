@@ -15,23 +15,12 @@ static CGridStyle* GridOf(const CTextStyle* style) { return style ? style->m_gri
 CLabelElement::CLabelElement(int left, int top, int right, int bottom, const std::string& t, CTextStyle* textStyle,
                              CStyleFont* fontOverride, int a, int c, int w, int offset)
     : CBallotElement(left, top, right, bottom, GridOf(textStyle)),
-      style(textStyle),
-      font(fontOverride),
-      text(t),
-      align(static_cast<std::int16_t>(a)),
-      clipLines(static_cast<std::int16_t>(c)),
-      wrap(static_cast<std::int16_t>(w)),
-      firstLineOffset(static_cast<std::int16_t>(offset)) {}
+      CTextFields(textStyle, fontOverride, t, a, c, w, offset) {}
 
 CLabelElement::CLabelElement(const CTextElement& source)
     : CBallotElement(source.rect, source.grid, source.padLeft, source.padTop, source.padRight, source.padBottom),
-      style(source.style),
-      font(source.font),
-      text(source.text),
-      align(source.align),
-      clipLines(source.clipLines),
-      wrap(source.wrap),
-      firstLineOffset(source.firstLineOffset) {
+      CTextFields(source.style, source.font, source.text, source.align, source.clipLines, source.wrap,
+                  source.firstLineOffset) {
     clip = source.clip;
     color = source.color;
 }

@@ -8,12 +8,13 @@
 #include <vector>
 
 #include "ballot/BallotElement.h"
+#include "ballot/TextFields.h"
 
 class CStyleFont;
 class CTextElement;
 class CTextStyle;
 
-class CLabelElement : public CBallotElement {
+class CLabelElement : public CBallotElement, public CTextFields {
 public:
     CLabelElement(int left, int top, int right, int bottom, const std::string& text, CTextStyle* style,
                   CStyleFont* font = nullptr, int align = -1, int clipLines = -1, int wrap = -1,
@@ -43,15 +44,6 @@ public:
     template <class Measure>
     static std::vector<std::string> BreakLines(const std::string& text, int width, int firstExtra, Measure measure);
 
-    CTextStyle* style = nullptr;
-    CStyleFont* font = nullptr;
-    std::string text;
-    std::string wrapped;
-    std::int16_t align = -1;
-    std::int16_t clipLines = -1;
-    std::int16_t wrap = -1;
-    std::int16_t firstLineOffset = 0;
-    std::int16_t lineCount = -1;
 };
 
 template <class Measure>

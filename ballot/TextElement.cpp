@@ -15,12 +15,7 @@ CTextElement::CTextElement(int left, int top, int right, int bottom, const std::
                            CStyleFont* fontOverride, int a, int c, int w, int offset, bool replace,
                            const std::string& token, const std::string& value)
     : CBallotElement(left, top, right, bottom, GridOf(textStyle)),
-      style(textStyle),
-      font(fontOverride),
-      align(static_cast<std::int16_t>(a)),
-      clipLines(static_cast<std::int16_t>(c)),
-      wrap(static_cast<std::int16_t>(w)),
-      firstLineOffset(static_cast<std::int16_t>(offset)) {
+      CTextFields(textStyle, fontOverride, t, a, c, w, offset) {
     const int width = rect.Width();
     Load(t, PixelsToTwips(width), replace, token, value);
     if (width > 0) SetContentHeight(TwipsToPixels(renderer.GetMeasuredHeight()));
@@ -31,12 +26,7 @@ CTextElement::CTextElement(const RECT& r, const std::string& t, CTextStyle* text
                            int a, int c, int w, int offset, bool replace, const std::string& token,
                            const std::string& value)
     : CBallotElement(r, GridOf(textStyle)),
-      style(textStyle),
-      font(fontOverride),
-      align(static_cast<std::int16_t>(a)),
-      clipLines(static_cast<std::int16_t>(c)),
-      wrap(static_cast<std::int16_t>(w)),
-      firstLineOffset(static_cast<std::int16_t>(offset)) {
+      CTextFields(textStyle, fontOverride, t, a, c, w, offset) {
     SetText(t, replace, token, value);
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "ballot/BallotElement.h"
+#include "ballot/TextFields.h"
 #include "ballot/RtfRenderer.h"
 
 class CStyleFont;
@@ -17,7 +18,7 @@ class CTextStyle;
 int PixelsToTwips(int pixels);
 int TwipsToPixels(int twips);
 
-class CTextElement : public CBallotElement {
+class CTextElement : public CBallotElement, public CTextFields {
 public:
     // Loaded at the full width of the rectangle and fitted to the text when
     // the width is above 0.
@@ -46,15 +47,6 @@ public:
     // Takes a text style's grid and its background colour.
     void SetStyle(CTextStyle* textStyle);
 
-    CTextStyle* style = nullptr;
-    CStyleFont* font = nullptr;
-    std::string text;
-    std::string wrapped;
-    std::int16_t align = -1;
-    std::int16_t clipLines = -1;
-    std::int16_t wrap = -1;
-    std::int16_t firstLineOffset = 0;
-    std::int16_t lineCount = -1;
     CRtfRenderer renderer;
 
 private:
