@@ -1,0 +1,53 @@
+#include "ballot/NavigationBar.h"
+
+#include "ballot/style/BallotStyle.h"
+#include "ballot/style/GridStyle.h"
+#include "ballot/style/TextStyle.h"
+#include "platform/qt/AnsiText.h"
+
+CNavigationBar::CNavigationBar(const RECT& r, const CBallotStyle& style, const RECT& previousRect,
+                               const RECT& nextRect, const RECT& pageRect)
+    : CBallotElement(r, style.m_navigationGrid), pageFormat(style.GetPageTextFormat()), m_style(style) {
+    const CBallotButtonText& next = style.GetButtonText(BallotButton::Next);
+    const CBallotButtonText& previous = style.GetButtonText(BallotButton::Previous);
+    nextButton = std::make_unique<CButtonElement>(nextRect, next.caption, next.icon,
+                                                  style.GetButtonStyle(BallotButton::Next));
+    prevButton = std::make_unique<CButtonElement>(previousRect, previous.caption, previous.icon,
+                                                  style.GetButtonStyle(BallotButton::Previous));
+    pageText = std::make_unique<CTextElement>(pageRect, "", style.m_pageText);
+}
+
+int CNavigationBar::OnLButtonDown(CBallotWindow* window, QPoint point) {
+    if (nextButton->OnLButtonDown(window, point)) return kNext;
+    if (prevButton->OnLButtonDown(window, point)) return kPrevious;
+    return kNone;
+}
+
+int CNavigationBar::OnLButtonUp(CBallotWindow* window, QPoint point) {
+    if (nextButton->OnLButtonUp(window, point)) return kNext;
+    if (prevButton->OnLButtonUp(window, point)) return kPrevious;
+    return kNone;
+}
+
+void CNavigationBar::SetPageNumber(int page, int count) {
+    const std::string shown = m_style.FormatPageText(page, count);
+    if (shown == m_shownPageText) return;
+    m_shownPageText = shown;
+    // The page text is plain text, so the pattern's characters are not read
+    // as rich-text control words.
+    const RECT content = pageText->GetContentRect();
+    const int width = PixelsToTwips(std::max(0, content.Width()));
+    pageText->renderer.SetText(shown, width, CRtfRenderer::SF_TEXT);
+    pageText->text = shown;
+    pageText->renderer.SetSize(QSize(width, PixelsToTwips(std::max(0, content.Height()))));
+}
+
+void CNavigationBar::Draw(QPainter& painter, const RECT& update) {
+    if (!Intersects(update)) return;
+    if (!DrawBackground(painter, update, grid ? grid->GetBackgroundBrush() : nullptr,
+                        grid ? grid->GetForegroundBrush() : nullptr))
+        return;
+    prevButton->Draw(painter, update);
+    nextButton->Draw(painter, update);
+    pageText->Draw(painter, update);
+}

@@ -1,0 +1,265 @@
+#include <gtest/gtest.h>
+
+#include <QPainter>
+#include <string>
+#include <vector>
+
+#include "BallotTestSupport.h"
+#include "ballot/BallotElement.h"
+#include "ballot/BevelElement.h"
+#include "ballot/ButtonElement.h"
+#include "ballot/LabelElement.h"
+#include "ballot/StateLabel.h"
+#include "ballot/style/BevelStyle.h"
+#include "ballot/style/ButtonStyle.h"
+#include "ballot/style/ColorStyle.h"
+#include "ballot/style/GridStyle.h"
+#include "ballot/style/PicTextStyle.h"
+#include "ballot/style/SelectStyle.h"
+#include "ballot/style/TextStyle.h"
+
+namespace {
+
+CColorStyle white(ColorRef(255, 255, 255));
+CColorStyle red(ColorRef(255, 0, 0));
+CColorStyle blue(ColorRef(0, 0, 255));
+
+CGridStyle Bands(std::uint16_t sides, std::uint16_t sideBand, std::uint16_t topBand, int outline,
+                 CGridStyle::Edges padding = {}, CGridStyle::Edges margins = {}) {
+    return CGridStyle(&white, &red, nullptr, 1, sides, sideBand, topBand, outline, 1, 0, padding, margins);
+}
+
+TEST(DisplayElementsTest, ContentRectangleAndOverheadsFollowTheGrid) {
+    struct Case {
+        const char* name;
+        CGridStyle grid;
+        RECT rect;
+        int pads[4];
+        RECT content;
+        int vertical;
+    };
+    const Case cases[] = {
+        {"outline, margins, bands and grid paddings", Bands(15, 3, 5, 1, {1, 2, 3, 4}, {10, 20, 30, 40}),
+         {0, 0, 200, 200}, {-1, -1, -1, -1}, {1 + 10 + 3 + 1, 1 + 20 + 5 + 2, 200 - 1 - 30 - 3 - 3, 200 - 1 - 40 - 5 - 4},
+         1 + 20 + 5 + 2 + 1 + 40 + 5 + 4},
+        {"an element's padding of 0 overrides the grid's", Bands(15, 3, 5, 0, {6, 6, 6, 6}), {0, 0, 100, 100},
+         {0, -1, 0, 0}, {3, 11, 97, 95}, 5 + 6 + 5},
+        {"only the sides named carry bands", Bands(1 | 4, 3, 5, 0), {0, 0, 100, 100}, {-1, -1, -1, -1},
+         {3, 5, 100, 100}, 5},
+        {"a top band taller than the element fills it", Bands(1, 0, 50, 0), {0, 0, 100, 20}, {-1, -1, -1, -1},
+         {0, 20, 100, 20}, 50},
+    };
+    for (const Case& c : cases) {
+        CGridStyle grid = c.grid;
+        CBallotElement element(c.rect, &grid, c.pads[0], c.pads[1], c.pads[2], c.pads[3]);
+        EXPECT_EQ(element.GetContentRect(), c.content) << c.name;
+        EXPECT_EQ(element.GetVerticalOverhead(), c.vertical) << c.name;
+        EXPECT_EQ(element.color, &white) << c.name;
+    }
+    CBallotElement bare(RECT{5, 5, 50, 50}, nullptr);
+    EXPECT_EQ(bare.GetContentRect(), (RECT{5, 5, 50, 50}));
+    EXPECT_EQ(bare.GetOverhead(15), 0);
+    EXPECT_EQ(bare.color, nullptr);
+}
+
+TEST(DisplayElementsTest, SetContentHeightAddsTheFrameAndMovesTheClip) {
+    CGridStyle grid = Bands(15, 2, 4, 1, {1, 2, 3, 4});
+    CBallotElement element(RECT{10, 10, 110, 11}, &grid);
+    element.SetContentHeight(30);
+    EXPECT_EQ(element.rect.bottom, 10 + 30 + (1 + 4 + 2) + (1 + 4 + 4));
+    EXPECT_EQ(element.clip.bottom, element.rect.bottom);
+    EXPECT_EQ(element.GetContentRect().Height(), 30);
+    EXPECT_EQ(element.GetOverhead(4 | 8), (1 + 2 + 1) + (1 + 2 + 3));
+}
+
+TEST(DisplayElementsTest, FrameDrawsBandsOutlineAndBackground) {
+    CGridStyle grid = Bands(15, 4, 4, 1, {2, 2, 2, 2});
+    grid.m_background = &blue;
+    CBallotElement element(RECT{10, 10, 60, 60}, &grid);
+    QImage image = MakeCanvas(80, 80);
+    QPainter painter(&image);
+    EXPECT_EQ(element.DrawBackground(painter, {0, 0, 80, 80}, grid.GetBackgroundBrush(), grid.GetForegroundBrush()),
+              1);
+    painter.end();
+    EXPECT_EQ(image.pixelColor(10, 30), QColor(Qt::black));  // outline
+    EXPECT_EQ(image.pixelColor(11, 30), QColor(Qt::red));    // band
+    EXPECT_EQ(image.pixelColor(14, 30), QColor(Qt::red));
+    EXPECT_EQ(image.pixelColor(15, 30), QColor(Qt::blue));   // padding, then content
+    EXPECT_EQ(image.pixelColor(35, 35), QColor(Qt::blue));
+    EXPECT_EQ(image.pixelColor(60, 30), QColor(Qt::white));  // right is exclusive
+
+    // Outside the update rectangle nothing is painted, and the content is
+    // reported not visible.
+    QImage untouched = MakeCanvas(80, 80);
+    QPainter other(&untouched);
+    EXPECT_EQ(element.DrawBackground(other, {0, 0, 5, 5}, grid.GetBackgroundBrush(), grid.GetForegroundBrush()), 0);
+    other.end();
+    EXPECT_EQ(untouched.pixelColor(35, 35), QColor(Qt::white));
+}
+
+TEST(DisplayElementsTest, IntersectsCountsTouchingEdgesAndTheClip) {
+    CElementRect element(10, 10, 20, 20);
+    EXPECT_TRUE(element.Intersects({20, 20, 30, 30}));  // edges touch
+    EXPECT_TRUE(element.Intersects({0, 0, 10, 10}));
+    EXPECT_FALSE(element.Intersects({21, 0, 30, 30}));
+    element.clip = {30, 30, 40, 40};
+    EXPECT_FALSE(element.Intersects({0, 0, 100, 100}));
+}
+
+TEST(DisplayElementsTest, BevelWidthRules) {
+    struct Case {
+        int width;
+        std::uint16_t flags;
+        int effective;
+    };
+    const Case cases[] = {{5, 0x41, 4}, {2, 0x41, 4}, {0, 0x41, 0}, {6, 0x09, 6}, {7, 0x01, 7}, {9, 0x11, 1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(CBevelElement::EffectiveWidth(c.width, c.flags), c.effective) << c.width << " " << c.flags;
+
+    CBevelStyle style(&red, &blue, &white, &blue, &red, 0x01, 4, 50, 50, 0, 0);
+    // A width limited to the rectangle when only one side carries it.
+    EXPECT_EQ(CBevelElement({0, 0, 20, 20}, &style).GetWidthH(), 20);
+    EXPECT_EQ(CBevelElement({0, 0, 20, 20}, &style, 6, 6, 15, 0, 0x401).GetInnerRect(), (RECT{12, 6, 14, 14}));
+}
+
+TEST(DisplayElementsTest, ThinFourRingBevelDrawsRingsOfOneThreeOneAndOnePixels) {
+    CColorStyle shade3(ColorRef(255, 0, 0)), shade2(ColorRef(0, 255, 0)), shade1(ColorRef(0, 0, 255)),
+        shade0(ColorRef(255, 255, 0));
+    // Flags: raised, four rings with the thin second ring, all shades.
+    CBevelStyle style(&shade3, &shade2, &shade1, &shade0, nullptr, 0x49, 15, 6, 6, 0, 0);
+    CBevelElement bevel({0, 0, 40, 40}, &style);
+    EXPECT_EQ(bevel.GetInnerRect(), (RECT{6, 6, 34, 34}));
+    QImage image = MakeCanvas(40, 40);
+    QPainter painter(&image);
+    bevel.Draw(painter, {0, 0, 40, 40});
+    painter.end();
+    const std::vector<QColor> expected = {Qt::red, Qt::green, Qt::green, Qt::green, Qt::blue, Qt::yellow, Qt::white};
+    for (int x = 0; x < 7; ++x) EXPECT_EQ(image.pixelColor(x, 20), expected[static_cast<std::size_t>(x)]) << x;
+}
+
+// Every character 10 pixels wide.
+int TenEach(const std::string& s) { return static_cast<int>(s.size()) * 10; }
+
+TEST(DisplayElementsTest, LabelLineBreaking) {
+    struct Case {
+        const char* name;
+        std::string text;
+        int width;
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases = {
+        {"backslash n breaks", "A\\nB", 500, {"A", "B"}},
+        {"backslash N, r and R break", "A\\NB\\rC\\RD", 500, {"A", "B", "C", "D"}},
+        {"backslash t is text", "A\\tB", 500, {"A\\tB"}},
+        {"CR LF and backslash r n are one break", "A\r\nB\\r\\nC", 500, {"A", "B", "C"}},
+        {"two line feeds give an empty line", "A\n\nB", 500, {"A", "", "B"}},
+        {"a break at the end gives no line", "A B\n", 500, {"A B"}},
+        {"a two-character break at the end too", "A\\n", 500, {"A"}},
+        {"leading blanks skipped, inner blanks kept", "   A  B", 500, {"A  B"}},
+        {"words move to the next line", "aa bb cc", 50, {"aa bb", "cc"}},
+        {"a word wider than a line stands alone", "a bbbbbbbbbb c", 50, {"a", "bbbbbbbbbb", "c"}},
+        {"an empty text", "", 50, {}},
+        {"blanks only", "  \t ", 50, {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(CLabelElement::BreakLines(c.text, c.width, 0, TenEach), c.lines) << c.name;
+    // The first line may use the offset more.
+    EXPECT_EQ(CLabelElement::BreakLines("aa bb cc", 40, 20, TenEach), (std::vector<std::string>{"aa bb", "cc"}));
+}
+
+// The rows of image holding anything but white.
+std::pair<int, int> InkedRows(const QImage& image) {
+    int first = -1, last = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y) != QColor(Qt::white)) {
+                if (first < 0) first = y;
+                last = y;
+                break;
+            }
+    return {first, last};
+}
+
+TEST(DisplayElementsTest, LabelAlignmentPlacesTheBlockOfLines) {
+    CTextStyle bottomRight(nullptr, nullptr, 9, 0, 1, 0);
+    CTextStyle centre(nullptr, nullptr, 5, 0, 1, 0);
+    auto draw = [](CTextStyle* style) {
+        QImage image = MakeCanvas(200, 200);
+        QPainter painter(&image);
+        painter.setFont(QFont("Liberation Sans", 12));
+        CLabelElement label(0, 0, 200, 200, "one\ntwo\nthree", style);
+        label.Wrap(painter, false);
+        EXPECT_EQ(label.lineCount, 3);
+        EXPECT_EQ(label.Draw(painter, {0, 0, 200, 200}), 1);
+        painter.end();
+        return InkedRows(image);
+    };
+    QImage probe = MakeCanvas(1, 1);
+    const int lineHeight = QFontMetrics(QFont("Liberation Sans", 12), &probe).height();
+    const auto [bottomFirst, bottomLast] = draw(&bottomRight);
+    EXPECT_GT(bottomLast, 200 - lineHeight / 2);  // the last line sits on the bottom edge
+    EXPECT_GE(bottomFirst, 200 - 3 * lineHeight);
+    const auto [centreFirst, centreLast] = draw(&centre);
+    EXPECT_NEAR((centreFirst + centreLast) / 2, 100, lineHeight / 2);
+}
+
+TEST(DisplayElementsTest, WrapFitsTheHeightToTheLines) {
+    QImage image = MakeCanvas(10, 10);
+    QPainter painter(&image);
+    CLabelElement label(0, 0, 300, 1, "first\\nsecond\\n", nullptr);
+    EXPECT_EQ(label.Wrap(painter, true), 2);
+    EXPECT_EQ(label.wrapped, "first\nsecond");
+    EXPECT_EQ(label.rect.Height(), 2 * QFontMetrics(painter.font(), painter.device()).height());
+}
+
+TEST(DisplayElementsTest, SeparatorIsAsHighAsItsTopSideAndDrawsOnlyThatSide) {
+    CGridStyle outlined = Bands(15, 3, 4, 1);
+    CTextStyle outlinedText(&outlined, nullptr, 5, 0, 1, 0);
+    CSelectStyle outlinedSelect(&outlinedText, nullptr, nullptr);
+    EXPECT_EQ(CStateLabel(10, 10, 50, &outlinedSelect).rect, (RECT{10, 10, 60, 15}));
+
+    CGridStyle grid = Bands(15, 3, 4, 0);
+    CTextStyle text(&grid, nullptr, 5, 0, 1, 0);
+    CSelectStyle select(&text, &text, &text);
+    CStateLabel separator(10, 10, 50, &select);
+    EXPECT_EQ(separator.rect, (RECT{10, 10, 60, 14}));
+    separator.SetRect(10, 10, 60, 30);
+    QImage image = MakeCanvas(80, 40);
+    QPainter painter(&image);
+    separator.DrawTopSideOnly(painter, {0, 0, 80, 40});
+    painter.end();
+    EXPECT_EQ(image.pixelColor(30, 10), QColor(Qt::red));
+    EXPECT_EQ(image.pixelColor(30, 13), QColor(Qt::red));
+    EXPECT_EQ(image.pixelColor(11, 25), QColor(Qt::white));  // no left band
+    EXPECT_EQ(image.pixelColor(30, 29), QColor(Qt::white));  // no bottom band
+    EXPECT_EQ(grid.m_sides, 15);                             // the shared style is untouched
+}
+
+TEST(DisplayElementsTest, ButtonPressReleaseAndEnable) {
+    CTextStyle upText, pressedText, disabledText;
+    CPicTextStyle up(nullptr, &upText, 0), pressed(nullptr, &pressedText, 0), disabled(nullptr, &disabledText, 0);
+    CButtonStyle style(&up, &pressed, &disabled);
+    CButtonElement button({0, 0, 100, 40}, "Next", "next.bmp", &style);
+    RecordingWindow window;
+    EXPECT_EQ(button.style, &upText);
+
+    EXPECT_EQ(button.OnLButtonDown(&window, QPoint(150, 10)), 0);  // outside
+    EXPECT_EQ(button.OnLButtonDown(&window, QPoint(50, 10)), 1);
+    EXPECT_EQ(button.GetState(), 1);
+    EXPECT_EQ(button.style, &pressedText);
+    EXPECT_EQ(window.captures, 1);
+    EXPECT_EQ(button.Enable(&window, true), 1);  // enabling a pressed button leaves it pressed
+    // Released outside: still the button's activation.
+    EXPECT_EQ(button.OnLButtonUp(&window, QPoint(500, 500)), 1);
+    EXPECT_EQ(button.GetState(), 0);
+    EXPECT_EQ(window.releases, 1);
+    EXPECT_EQ(button.OnLButtonUp(&window, QPoint(50, 10)), 0);
+
+    EXPECT_EQ(button.Enable(&window, false), 2);
+    EXPECT_EQ(button.style, &disabledText);
+    EXPECT_EQ(button.OnLButtonDown(&window, QPoint(50, 10)), 0);
+    EXPECT_EQ(button.Enable(&window, true), 0);
+    EXPECT_FALSE(window.invalidated.empty());
+    EXPECT_FALSE(window.invalidated.back().second);
+}
+
+}  // namespace
