@@ -1,7 +1,7 @@
 // Writes the template style sheet "layout.sty" of the system folder: the look
 // of every ballot until Build Election fits it to an election. The design is
 // for a touch screen read at arm's length by every voter: flat, high-contrast
-// colours (dark text on white, white on navy), large type, vote boxes that
+// colours (dark text on white and on light-blue headings), large type, vote boxes that
 // are big targets, and states that differ in more than colour (a selected
 // choice shows a white X on green, a blocked one greys out both box and text).
 //
@@ -68,10 +68,12 @@ void BuildTemplate(CStyleSheet& sheet) {
     CGridStyle* ballotGrid = grid(p.page, p.page, kNone, 0, 0, Pad(8, 8, 8, 8));
     CGridStyle* columnGrid = grid(p.page, p.frame, kPlain, 8, 2, Pad(6, 0, 10, 0));
     CGridStyle* lastColumnGrid = grid(p.page, p.page, kNone, 0, 0, Pad(10, 0, 6, 0));
-    CGridStyle* headerGrid = grid(p.navy, p.navy, kNone, 0, 0, Pad(16, 10, 16, 10), Pad(0, 0, 0, 8));
+    // Headings carry the host's rich text, whose colour is the text's own (as a
+    // rule dark), so they sit on a light fill with a navy rule beneath.
+    CGridStyle* headerGrid = grid(p.sectionFill, p.navy, kPlain, 2, 4, Pad(16, 10, 16, 10), Pad(0, 0, 0, 8));
     CGridStyle* footerGrid = grid(p.page, p.frame, kPlain, 1, 2, Pad(12, 8, 12, 8));
     CGridStyle* issueGrid = grid(p.white, p.black, kPlain, 15, 3, Pad(0, 0, 0, 0), Pad(0, 0, 0, 14));
-    CGridStyle* titleGrid = grid(p.navy, p.navy, kNone, 0, 0, Pad(12, 10, 12, 10));
+    CGridStyle* titleGrid = grid(p.sectionFill, p.navy, kPlain, 2, 3, Pad(12, 10, 12, 10));
     CGridStyle* sectionGrid = grid(p.sectionFill, p.navy, kPlain, 2, 3, Pad(12, 10, 12, 10), Pad(0, 0, 0, 6));
     CGridStyle* bodyGrid = grid(p.white, p.white, kNone, 0, 0, Pad(12, 8, 12, 8));
     CGridStyle* choiceGrid = grid(p.white, p.frame, kPlain, 1, 1, Pad(10, 14, 10, 14));
@@ -91,9 +93,9 @@ void BuildTemplate(CStyleSheet& sheet) {
     auto font = [&](CColorStyle* ink, std::int16_t points, bool bold, bool italic = false) {
         return sheet.m_fonts.GetAt(sheet.m_fonts.AddStyle(ink, "Arial", points, 0, 100, bold, italic, false, false, 0));
     };
-    CFontStyle* headerFont = font(p.white, 28, true);
+    CFontStyle* headerFont = font(p.navy, 28, true);
     CFontStyle* footerFont = font(p.black, 16, false);
-    CFontStyle* titleFont = font(p.white, 22, true);
+    CFontStyle* titleFont = font(p.navy, 22, true);
     CFontStyle* sectionFont = font(p.navy, 22, true);
     CFontStyle* bodyFont = font(p.black, 18, false);
     CFontStyle* choiceFont = font(p.black, 20, true);
