@@ -1,0 +1,61 @@
+#include "cardlib/ReaderLine.h"
+
+#include <chrono>
+#include <thread>
+
+namespace {
+// Empty reads tolerated before the first byte of a reply.
+constexpr int kEmptyReadsBeforeReply = 10;
+// A reader that never falls quiet is cut off after this many bytes.
+constexpr std::size_t kLongestReplyRead = 4096;
+}  // namespace
+
+SerialTimeouts CReaderLine::Timeouts() {
+    SerialTimeouts t;
+    t.readInterval = 150;
+    t.readTotalMultiplier = 150;
+    t.readTotalConstant = 250;
+    t.writeTotalMultiplier = 150;
+    t.writeTotalConstant = 150;
+    return t;
+}
+
+CReaderLine::CReaderLine(std::int32_t handle) : m_port(CSerialPort::Borrow(handle, Timeouts())) {}
+
+std::int32_t CReaderLine::Exchange(const std::uint8_t* request, std::size_t requestSize,
+                                   std::uint8_t* buffer, std::size_t capacity, std::size_t& length) {
+    length = 0;
+    if (m_port.Handle() < 0)
+        return -200;
+    const long written = m_port.Write(request, requestSize);
+    if (written < 0 || static_cast<std::size_t>(written) != requestSize)
+        return -200;
+
+    int emptyReads = 0;
+    std::size_t received = 0;
+    for (;;) {
+        std::uint8_t byte = 0;
+        // A failed read counts like an empty one.
+        const long got = m_port.Read(&byte, 1);
+        if (got != 1) {
+            if (received > 0)
+                break;
+            if (++emptyReads >= kEmptyReadsBeforeReply)
+                return -200;
+            continue;
+        }
+        if (received < capacity)
+            buffer[received] = byte;
+        ++received;
+        if (received >= kLongestReplyRead)
+            break;
+    }
+    if (received > capacity)
+        return -390;
+    length = received;
+    return 0;
+}
+
+void ReaderPause(unsigned milliseconds) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
