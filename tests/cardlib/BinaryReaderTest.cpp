@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 
 #include "CardReaderFixture.h"
 
@@ -112,8 +113,9 @@ TEST_F(CardReaderTest, BinaryReaderRunsCardOrders) {
     // The mode request 'A', then the order frame with its data.
     const auto sent = reader->Requests();
     EXPECT_EQ(sent[sent.size() - 2], BinaryFrame({'A'}));
-    Bytes expected = {0x00, 0xD6, 0x00, 0x20, 37};
-    expected.insert(expected.end(), write.Data, write.Data + 37);
+    Bytes expected(write.Data, write.Data + 37);
+    const std::uint8_t header[] = {0x00, 0xD6, 0x00, 0x20, 37};
+    expected.insert(expected.begin(), std::begin(header), std::end(header));
     EXPECT_EQ(sent.back(), BinaryFrame(expected));
 
     IsoOrderRecord read = Order(0xB0, ISO_MODE_FROM_CARD, 0x20, 37);
