@@ -72,20 +72,21 @@ std::int32_t CProtocolA::PowerOn(std::uint8_t* answer) {
     return 0;
 }
 
-std::int32_t CProtocolA::CardStatus() {
+// Card and door are two bits of the one status reply.
+std::int32_t CProtocolA::StatusBit(std::uint8_t bit, std::int32_t whenSet, std::int32_t whenClear) {
     Reply reply;
     const std::int32_t result = StatusRequest('$', reply);
     if (result != 0)
         return result;
-    return (reply.Payload()[0] & 0x02) ? 0 : 234;
+    return (reply.Payload()[0] & bit) ? whenSet : whenClear;
+}
+
+std::int32_t CProtocolA::CardStatus() {
+    return StatusBit(0x02, 0, 234);
 }
 
 std::int32_t CProtocolA::DoorStatus() {
-    Reply reply;
-    const std::int32_t result = StatusRequest('$', reply);
-    if (result != 0)
-        return result;
-    return (reply.Payload()[0] & 0x04) ? 242 : 0;
+    return StatusBit(0x04, 242, 0);
 }
 
 std::int32_t CProtocolA::MotorSwitches(std::uint8_t* flags) {

@@ -44,6 +44,7 @@ private:
     std::int32_t StatusRequest(std::uint8_t command);
     // Sends a one-letter request whose reply must carry a status byte.
     std::int32_t StatusRequest(std::uint8_t command, Reply& reply);
+    std::int32_t StatusBit(std::uint8_t bit, std::int32_t whenSet, std::int32_t whenClear);
 
     CReaderLine m_line;
 };
