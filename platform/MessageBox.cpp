@@ -7,12 +7,14 @@ namespace {
 std::mutex g_presenterMutex;
 MessageBoxPresenter g_presenter;
 
-int FirstButtonOf(unsigned style) {
+// With nobody to answer, a box takes its first button, except that a retry
+// box gives up: retrying unattended would ask again for ever.
+int UnattendedAnswer(unsigned style) {
     switch (style & 0xF) {
     case MB_ABORTRETRYIGNORE: return IDABORT;
     case MB_YESNOCANCEL:
     case MB_YESNO: return IDYES;
-    case MB_RETRYCANCEL: return IDRETRY;
+    case MB_RETRYCANCEL: return IDCANCEL;
     default: return IDOK;
     }
 }
@@ -27,7 +29,7 @@ int PlatformMessageBox(const std::string& text, const std::string& caption, unsi
     if (presenter)
         return presenter(text, caption, style);
     std::fprintf(stderr, "[%s] %s\n", caption.c_str(), text.c_str());
-    return FirstButtonOf(style);
+    return UnattendedAnswer(style);
 }
 
 void SetMessageBoxPresenter(MessageBoxPresenter presenter) {

@@ -34,7 +34,7 @@ using MessageBoxPresenter = std::function<int(const std::string& text, const std
 
 // Shows text in a box with the given caption and style; returns the ID of the
 // button pressed. Without a presenter the text goes to standard error and the
-// result is the box's first button.
+// result is the box's first button (a retry box gives up with Cancel).
 int PlatformMessageBox(const std::string& text, const std::string& caption, unsigned style);
 
 // Replaces the presenter (an empty function restores the default).
