@@ -10,14 +10,23 @@
 #include "platform/DaoWorkspace.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <exception>
+
+#include "election/AuditFile.h"
+#include "election/BallotResultsFile.h"
 #include "election/DownloadData.h"
+#include "election/ElectionInfo.h"
+#include "election/VoterHistoryFile.h"
 #include "election/util/APPException.h"
 #include "election/util/BuildSettings.h"
 #include "election/util/FileCopy.h"
 #include "election/util/FileTrace.h"
 #include "election/util/FileUtils.h"
+#include "election/util/ProgramVariant.h"
 #include "election/ui/MessageDlg.h"
+#include "platform/FileException.h"
 #include "platform/MessageBox.h"
 #include "platform/qt/GuiThreadCall.h"
 #include "platform/RemovableMedium.h"
@@ -40,14 +49,30 @@ int DefaultPrompt(const std::string& text, int mode) {
     });
 }
 
+// The results file as the running program keeps it.
+CBallotResultsFile::Station ResultsStation() {
+    return IsCheckInStation() ? CBallotResultsFile::Station::checkIn : CBallotResultsFile::Station::terminal;
+}
+
+void RemoveIgnoringErrors(const std::string& path) {
+    unlink(path.c_str());
+}
+
 }  // namespace
 
 CElectionDoc::CElectionDoc() = default;
+
+CElectionDoc::CElectionDoc(const std::string& systemFolder, const std::string& mediaRoot,
+                           const std::string& electionFolder)
+    : m_systemFolder(systemFolder), m_mediaRoot(mediaRoot), m_electionFolder(electionFolder) {}
+
 CElectionDoc::~CElectionDoc() {
     try {
-        CloseDatabase();
+        CloseElection();
     } catch (const CException& e) {
-        TraceNoThrow("closing the election database failed: %s\n", e.GetMessage().c_str());
+        TraceNoThrow("closing the election failed: %s\n", e.GetMessage().c_str());
+    } catch (...) {
+        TraceNoThrow("closing the election failed\n");
     }
 }
 
@@ -121,8 +146,155 @@ bool CElectionDoc::ReadElectionHeader(CElectionHeader& header) const {
     return true;
 }
 
-void CElectionDoc::WriteAudit(const std::string&) {
-    // The audit log joins the document with the record files.
+void CElectionDoc::ReadHeaderFromMedia(CElectionHeader& header) const {
+    if (!ReadElectionHeader(header))
+        CFileException::Throw(CFileException::fileNotFound, ENOENT, m_mediaRoot + kDownloadFile);
+}
+
+int CElectionDoc::GetPublicCount() const {
+    return m_resultsFile ? m_resultsFile->GetHeader().recordCount : 0;
+}
+
+void CElectionDoc::WriteAudit(const std::string& text) {
+    if (m_auditLog)
+        m_auditLog->AddEntry(text);
+}
+
+void CElectionDoc::SetPollStatus(int status) {
+    if (!m_resultsFile)
+        throw CAPPException("No Current Election");
+    m_resultsFile->SetPollStatus(status);
+    m_pollStatus = status;
+}
+
+int CElectionDoc::OpenNewElection() {
+    try {
+        ReadHeaderFromMedia(m_header);
+        m_header.pollStatus = 4;
+        StartAuditFile();
+        CreateRecordFiles();
+        return OpenElection();
+    } catch (const CException&) {
+        // The next attempt must find the medium new again.
+        RemoveNewFilesFromMedia();
+        throw;
+    }
+}
+
+void CElectionDoc::RemoveNewFilesFromMedia() const {
+    RemoveIgnoringErrors(m_mediaRoot + kResultsFile);
+    RemoveIgnoringErrors(m_mediaRoot + kAuditFile);
+    RemoveIgnoringErrors(m_mediaRoot + kVoterHistoryFile);
+}
+
+int CElectionDoc::OpenExistingElection() {
+    ReadHeaderFromMedia(m_header);
+    return OpenElection();
+}
+
+int CElectionDoc::OpenElection() {
+    if (IsPathEmpty(m_electionFolder)) {
+        CopyMediaToSecondary();
+    } else if (!MediaMatchesSecondary()) {
+        if (Ask("Removable media does not match secondary.  Overwrite?", 1) != IDOK)
+            return 0;
+        DeleteDirectoryTree(m_electionFolder);
+        CopyMediaToSecondary();
+    }
+    CreateAuditLog();
+    OpenRecordFiles();
+    OpenOrBuildDatabase(m_header);
+    try {
+        m_info = std::make_unique<CElectionInfo>(m_database.get());
+    } catch (...) {
+        PlatformMessageBox("CElectionInfo() failed", ProgramProductName(), MB_OK);
+        throw CAPPException("CElectionInfo() failed");
+    }
+    LoadStyleSheet();
+    m_pollStatus = m_resultsFile->GetHeader().pollStatus;
+    WriteAudit("Election opened");
+    return 1;
+}
+
+void CElectionDoc::StartAuditFile() {
+    CAuditFile audit(m_header, m_mediaRoot, "");
+    audit.Open(CRedundantRecordFile::modeCreateFile);
+    audit.AddEntry("**** START OF AUDIT FILE ****");
+}
+
+void CElectionDoc::CreateRecordFiles() {
+    CBallotResultsFile results(m_header, m_mediaRoot, "", ResultsStation());
+    results.Open(CRedundantRecordFile::modeCreateFile);
+    CVoterHistoryFile history(m_header, m_mediaRoot, "");
+    history.Open(CRedundantRecordFile::modeCreateFile);
+}
+
+// Each file becomes the document's only once it is open, so that a file the
+// document holds can always be written.
+void CElectionDoc::CreateAuditLog() {
+    auto audit = std::make_unique<CAuditFile>(m_header, m_electionFolder, m_mediaRoot);
+    audit->Open(CRedundantRecordFile::modeOpenExisting);
+    m_auditLog = std::move(audit);
+}
+
+void CElectionDoc::OpenRecordFiles() {
+    auto results = std::make_unique<CBallotResultsFile>(m_header, m_electionFolder, m_mediaRoot, ResultsStation());
+    results->Open(CRedundantRecordFile::modeOpenExisting);
+    m_resultsFile = std::move(results);
+    // The voter history starts empty at every opening.
+    auto history = std::make_unique<CVoterHistoryFile>(m_header, m_electionFolder, m_mediaRoot);
+    RemoveIgnoringErrors(m_mediaRoot + kVoterHistoryFile);
+    RemoveIgnoringErrors(m_electionFolder + kVoterHistoryFile);
+    history->Open(CRedundantRecordFile::modeCreateFile);
+    m_voterHistory = std::move(history);
+}
+
+void CElectionDoc::FreeRecordFiles() {
+    m_resultsFile.reset();
+    m_voterHistory.reset();
+}
+
+void CElectionDoc::FreeAuditLog() {
+    m_auditLog.reset();
+}
+
+void CElectionDoc::CloseElection() {
+    std::exception_ptr failure;
+    auto step = [&failure](auto&& action) {
+        try {
+            action();
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    };
+    if (IsCheckInStation())
+        step([this] { WriteAudit("Election closed"); });
+    m_styleSheet.reset();
+    m_ballot.reset();
+    m_info.reset();
+    step([this] { CloseDatabase(); });
+    FreeRecordFiles();
+    FreeAuditLog();
+    m_pollStatus = 1;
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void CElectionDoc::ClearTotals() {
+    m_resultsFile.reset();
+    CElectionHeader header;
+    ReadHeaderFromMedia(header);
+    header.pollStatus = 4;
+    auto results = std::make_unique<CBallotResultsFile>(header, m_electionFolder, m_mediaRoot, ResultsStation());
+    results->Open(CRedundantRecordFile::modeCreateFile);
+    m_resultsFile = std::move(results);
+}
+
+void CElectionDoc::BuildVoterBallot(QWidget*, int, int, int, int) {
+    // The ballot tree's assembly from the election database lands here.
+    m_ballot.reset();
+    ThrowInternalError();
 }
 
 int CElectionDoc::RunBuildElection() {

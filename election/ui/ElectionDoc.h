@@ -1,10 +1,13 @@
 #pragma once
 // The election document: the one election a program has open, its folders,
-// its identity, its database and its style sheet. This holds the media
-// operations (checks of the removable medium, the election's identity from
-// its download file, the copy to the election folder) and the opening of the
-// election database; the opening sequences, the record files and the poll
-// status join it as the document grows.
+// its identity, its poll status, its database, its record files (results,
+// audit log, voter history), its summary, its style sheet and the ballot
+// being shown. It checks and copies the removable medium, opens the election
+// from it (new or existing), keeps the poll status in the results file's
+// header, and closes the election again.
+//
+// Poll status: 1 no election open, 3 header just read from the download
+// file (in the header only), 4 pre-election, 5 counting, 6 counting ended.
 
 #include <cstdint>
 #include <functional>
@@ -13,10 +16,16 @@
 
 #include "election/ElectionHeader.h"
 
+class CAuditFile;
+class CBallot;
+class CBallotResultsFile;
 class CDaoDatabase;
 class CDaoWorkspace;
+class CElectionInfo;
 class CMediumProbe;
 class CStyleSheet;
+class CVoterHistoryFile;
+class QWidget;
 
 class CElectionDoc {
 public:
@@ -24,7 +33,11 @@ public:
     // with its mode (0 OK, 1 OK/Cancel, 4 Yes/No, ...); returns its result.
     using Prompt = std::function<int(const std::string& text, int mode)>;
 
+    // Empty folders, nothing open, a default header, poll status 1.
     CElectionDoc();
+    // The check-in station's document: its creator names the three folders.
+    CElectionDoc(const std::string& systemFolder, const std::string& mediaRoot, const std::string& electionFolder);
+    // Closes the election first.
     virtual ~CElectionDoc();
     CElectionDoc(const CElectionDoc&) = delete;
     CElectionDoc& operator=(const CElectionDoc&) = delete;
@@ -96,14 +109,75 @@ public:
     // Scale factors an election may carry: a quarter to four times.
     static bool IsScaleFactorSane(std::int32_t scaleFactor);
 
+    // --- The open election ----------------------------------------------------
     bool IsElectionOpen() const { return m_database != nullptr; }
     CDaoDatabase* GetDatabase() const { return m_database.get(); }
+    CElectionInfo* GetElectionInfo() const { return m_info.get(); }
+    CBallotResultsFile* GetResultsFile() const { return m_resultsFile.get(); }
+    CAuditFile* GetAuditLog() const { return m_auditLog.get(); }
     CStyleSheet* GetStyleSheet() const { return m_styleSheet.get(); }
+    // The ballot built for the current voter; null when none.
+    CBallot* GetBallot() const { return m_ballot.get(); }
     const CElectionHeader& GetElectionHeader() const { return m_header; }
     int GetPollStatus() const { return m_pollStatus; }
 
-    // Appends an entry to the election's audit log when one is open.
+    // The ballots cast in this election (the results file's record count); 0
+    // when no results file is open.
+    int GetPublicCount() const;
+
+    // Appends an entry (the time and the text) to the audit log when one is
+    // open; does nothing otherwise.
     virtual void WriteAudit(const std::string& text);
+
+    // Rewrites the results file's header in both copies with the status, then
+    // takes it as the poll status. Without an open results file there is
+    // nowhere to keep it: CAPPException "No Current Election", nothing changed.
+    // A failed rewrite leaves the poll status as it was.
+    void SetPollStatus(int status);
+
+    // The two ways the administrator screen opens the election on the medium:
+    // a medium with the download file and no results file (new), or with
+    // both (existing). 1 when the election is open; 0 when the official
+    // declined to overwrite an election folder that does not match the
+    // medium, with nothing opened. Failures are thrown; what was opened before
+    // the failure stays for the caller's CloseElection. A new election that
+    // fails leaves no results, audit or voter-history file on the medium.
+    int OpenNewElection();
+    int OpenExistingElection();
+    // Brings the election folder in line with the medium (asking before it
+    // overwrites one that does not match), opens the record files and the
+    // database, reads the election's summary and style sheet and takes the
+    // poll status from the results file. 1 open, 0 declined.
+    int OpenElection();
+
+    // A new election's files on the medium alone: the audit log with its first
+    // entry, then the empty results and voter-history files, each released.
+    void StartAuditFile();
+    void CreateRecordFiles();
+    // The election's record files, main copy in the election folder and
+    // secondary copy on the medium. The voter-history file is made anew,
+    // empty, at every opening.
+    void CreateAuditLog();
+    void OpenRecordFiles();
+    void FreeRecordFiles();
+    void FreeAuditLog();
+
+    // Releases everything the open election holds (the check-in station first
+    // notes "Election closed" in its audit log); poll status 1. Closing what
+    // is closed does nothing. Everything is released even when one step
+    // fails; the first failure is then thrown.
+    void CloseElection();
+
+    // After both copies of the results file were deleted: an empty results
+    // file for the download's election in pre-election status takes the old
+    // one's place. The header and the poll status in the document stay.
+    void ClearTotals();
+
+    // Replaces the current ballot by the given ballot of the election database
+    // for one voter (language, level-1 and level-2 ids), laid out for the
+    // window that shows it. The ballot tree's assembly fills this in; until
+    // it does, the call drops the current ballot and raises the internal error.
+    void BuildVoterBallot(QWidget* window, int ballotId, int languageId, int level1Id, int level2Id);
 
 protected:
     CMediumProbe& Probe();
@@ -111,6 +185,17 @@ protected:
     virtual int RunBuildElection();
 
 private:
+    // ReadElectionHeader for an opening that needs it: a download file gone
+    // from the medium since the caller looked is the file-not-found error, so
+    // no election is opened or created under another election's identity.
+    void ReadHeaderFromMedia(CElectionHeader& header) const;
+    // Removes the new election's files from the medium, ignoring failures.
+    void RemoveNewFilesFromMedia() const;
+
+    // The ballot's type is completed by the ballot tree; until then the slot
+    // carries its own way of deleting what it holds.
+    using BallotSlot = std::unique_ptr<CBallot, void (*)(CBallot*)>;
+
     std::string m_systemFolder;
     std::string m_mediaRoot;
     std::string m_electionFolder;
@@ -119,7 +204,12 @@ private:
     Prompt m_prompt;
     std::unique_ptr<CDaoWorkspace> m_workspace;
     std::unique_ptr<CDaoDatabase> m_database;
+    std::unique_ptr<CBallotResultsFile> m_resultsFile;
+    std::unique_ptr<CVoterHistoryFile> m_voterHistory;
+    std::unique_ptr<CAuditFile> m_auditLog;
+    std::unique_ptr<CElectionInfo> m_info;
     std::unique_ptr<CStyleSheet> m_styleSheet;
     CElectionHeader m_header;
     int m_pollStatus = 1;
+    BallotSlot m_ballot{nullptr, nullptr};
 };
