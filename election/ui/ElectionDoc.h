@@ -170,7 +170,9 @@ public:
 
     // After both copies of the results file were deleted: an empty results
     // file for the download's election in pre-election status takes the old
-    // one's place. The header and the poll status in the document stay.
+    // one's place. The header and the poll status in the document stay. When
+    // it cannot be made (a copy still there, no download on the medium) the
+    // document holds no results file and an existing copy is left untouched.
     void ClearTotals();
 
     // Replaces the current ballot by the given ballot of the election database
