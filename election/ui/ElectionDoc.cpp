@@ -1,5 +1,6 @@
 #include "election/ui/ElectionDoc.h"
 
+#include "ballot/Ballot.h"
 #include "ballot/RtfRenderer.h"
 #include "ballot/style/StyleSheet.h"
 #include "election/ElectionSet.h"
@@ -270,8 +271,9 @@ void CElectionDoc::CloseElection() {
     };
     if (IsCheckInStation())
         step([this] { WriteAudit("Election closed"); });
-    m_styleSheet.reset();
+    // The ballot draws with the style sheet's styles: it goes first.
     m_ballot.reset();
+    m_styleSheet.reset();
     m_info.reset();
     step([this] { CloseDatabase(); });
     FreeRecordFiles();
@@ -291,8 +293,8 @@ void CElectionDoc::ClearTotals() {
     m_resultsFile = std::move(results);
 }
 
-void CElectionDoc::BuildVoterBallot(QWidget*, int, int, int, int) {
-    // The ballot tree's assembly from the election database lands here.
+void CElectionDoc::BuildVoterBallot(CBallotWindow*, int, int, int, int) {
+    // The voter's ballot is assembled from the election database here.
     m_ballot.reset();
     ThrowInternalError();
 }

@@ -19,13 +19,13 @@
 class CAuditFile;
 class CBallot;
 class CBallotResultsFile;
+class CBallotWindow;
 class CDaoDatabase;
 class CDaoWorkspace;
 class CElectionInfo;
 class CMediumProbe;
 class CStyleSheet;
 class CVoterHistoryFile;
-class QWidget;
 
 class CElectionDoc {
 public:
@@ -177,9 +177,10 @@ public:
 
     // Replaces the current ballot by the given ballot of the election database
     // for one voter (language, level-1 and level-2 ids), laid out for the
-    // window that shows it. The ballot tree's assembly fills this in; until
-    // it does, the call drops the current ballot and raises the internal error.
-    void BuildVoterBallot(QWidget* window, int ballotId, int languageId, int level1Id, int level2Id);
+    // window that shows it. The assembly from the database fills this in;
+    // until it does, the call drops the current ballot and raises the
+    // internal error.
+    void BuildVoterBallot(CBallotWindow* window, int ballotId, int languageId, int level1Id, int level2Id);
 
 protected:
     CMediumProbe& Probe();
@@ -193,10 +194,6 @@ private:
     void ReadHeaderFromMedia(CElectionHeader& header) const;
     // Removes the new election's files from the medium, ignoring failures.
     void RemoveNewFilesFromMedia() const;
-
-    // The ballot's type is completed by the ballot tree; until then the slot
-    // carries its own way of deleting what it holds.
-    using BallotSlot = std::unique_ptr<CBallot, void (*)(CBallot*)>;
 
     std::string m_systemFolder;
     std::string m_mediaRoot;
@@ -213,5 +210,5 @@ private:
     std::unique_ptr<CStyleSheet> m_styleSheet;
     CElectionHeader m_header;
     int m_pollStatus = 1;
-    BallotSlot m_ballot{nullptr, nullptr};
+    std::unique_ptr<CBallot> m_ballot;
 };
