@@ -272,10 +272,5 @@ void CDownloadData::ExtractEmbeddedFile(CDownloadArchive& archive) {
     }
 
     // Make the rename itself durable; a failure here leaves a complete file.
-    std::string folder = m_reportScriptPath.substr(0, m_reportScriptPath.find_last_of('/') + 1);
-    int dirFd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
+    CFile::TrySyncParentFolder(m_reportScriptPath);
 }

@@ -141,15 +141,33 @@ bool CFile::GetStatus(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0;
 }
 
-void CFile::SyncParentFolder(const std::string& path) {
+namespace {
+std::string ParentFolderOf(const std::string& path) {
     std::size_t slash = path.find_last_of('/');
-    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Syncs folder; 0, or the error number of the step that failed.
+int SyncFolder(const std::string& folder) noexcept {
     int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
-        CFileException::ThrowErrno(errno, folder);
-    int result = ::fsync(fd);
-    int error = errno;
+        return errno;
+    int error = ::fsync(fd) == 0 ? 0 : errno;
     ::close(fd);
-    if (result != 0)
+    return error;
+}
+}  // namespace
+
+void CFile::SyncParentFolder(const std::string& path) {
+    const std::string folder = ParentFolderOf(path);
+    if (int error = SyncFolder(folder); error != 0)
         CFileException::ThrowErrno(error, folder);
+}
+
+bool CFile::TrySyncParentFolder(const std::string& path) noexcept {
+    try {
+        return SyncFolder(ParentFolderOf(path)) == 0;
+    } catch (...) {
+        return false;  // no memory for the folder's name
+    }
 }

@@ -58,8 +58,11 @@ public:
     // True when an entry exists at path (the file-status query).
     static bool GetStatus(const std::string& path);
     // Brings the folder that holds path to stable storage, so that a file just
-    // created there survives a power loss. Throws CFileException on failure.
+    // created or renamed there survives a power loss. Throws CFileException on failure.
     static void SyncParentFolder(const std::string& path);
+    // The same for callers whose file is already complete and safe without it:
+    // false when the folder could not be synced; never throws.
+    static bool TrySyncParentFolder(const std::string& path) noexcept;
 
 private:
     [[noreturn]] void ThrowLastError() const;

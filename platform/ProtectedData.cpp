@@ -1,5 +1,6 @@
 #include "platform/ProtectedData.h"
 
+#include "platform/File.h"
 #include "platform/Registry.h"
 
 #include <cerrno>
@@ -78,9 +79,7 @@ Bytes CreateKey(const std::string& path) {
         unlink(path.c_str());
         Fail("The machine key file cannot be written");
     }
-    FdCloser dir{open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-    if (dir.fd >= 0)
-        fsync(dir.fd);
+    CFile::TrySyncParentFolder(path);
     return key;
 }
 

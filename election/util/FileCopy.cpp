@@ -5,6 +5,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/File.h"
+
 namespace {
 
 bool WriteAll(int fd, const char* data, std::size_t size) {
@@ -49,12 +51,6 @@ bool CopyFileReplacing(const std::string& source, const std::string& target) {
     close(in);
     if (!ok)
         return false;
-    const std::size_t slash = target.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
-    int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        fsync(dir);
-        close(dir);
-    }
+    CFile::TrySyncParentFolder(target);
     return true;
 }
