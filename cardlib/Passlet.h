@@ -71,3 +71,39 @@ PASSLET_API std::int32_t SetC4(std::int32_t* slot, std::int32_t on);
 PASSLET_API std::int32_t ReaderId(std::int32_t* slot, std::uint8_t* id);
 PASSLET_API std::int32_t MotorSwitchStatus(std::int32_t* slot, std::uint8_t* flags);
 PASSLET_API std::int32_t GetHandlerStatus(std::int32_t* slot);
+
+// Card record functions. A record is 37 bytes on the card: Type, ID[12],
+// Party, Level1, Level2, Level3 (32-bit little-endian), PIN[4], ByAccLevel.
+// Text fields are fixed-width byte fields, NUL-padded, never terminated.
+// `code` is the card access code (low 16 bits count). `parent` is the
+// caller's window (a QWidget*), used only by test mode's dialogs.
+PASSLET_API std::int32_t SetCardInfo(std::int32_t* slot, std::int32_t code, std::int32_t type,
+                                     const char* pin, std::uint8_t byAccLevel, const char* id,
+                                     std::int32_t reserved, std::int32_t party, std::int32_t level1,
+                                     std::int32_t level2, std::int32_t level3);
+PASSLET_API std::int32_t GetCardInfo(std::int32_t* slot, std::int32_t code, std::int32_t* type,
+                                     char* pin, std::uint8_t* byAccLevel, char* id,
+                                     std::int32_t* reserved, std::int32_t* party,
+                                     std::int32_t* level1, std::int32_t* level2,
+                                     std::int32_t* level3, void* parent);
+// The registration block of a challenged voter: last name 32, first name 32,
+// middle initial 1, year of birth 4, street 64, city 32, state 2, zip 5 bytes.
+PASSLET_API std::int32_t SetRegInfo(std::int32_t* slot, std::int32_t code, const char* lastName,
+                                    const char* firstName, const char* middleInitial,
+                                    const char* birthYear, const char* street, const char* city,
+                                    const char* state, const char* zip);
+PASSLET_API std::int32_t GetRegInfo(std::int32_t* slot, std::int32_t code, char* lastName,
+                                    char* firstName, char* middleInitial, char* birthYear,
+                                    char* street, char* city, char* state, char* zip, void* parent);
+PASSLET_API std::int32_t DisableCard(std::int32_t* slot, std::int32_t code);
+PASSLET_API std::int32_t CancelCard(std::int32_t* slot, std::int32_t code);
+PASSLET_API std::int32_t PLIsCardInserted(std::int32_t* slot);
+PASSLET_API std::int32_t PLIsCardClear(std::int32_t* slot);
+
+// The card holder's check in the library's own PIN dialog (no slot: the
+// library opens the reader named by the CardComPort setting), and the
+// one-call voter's card writer.
+PASSLET_API std::int32_t IsAuthorized(std::int32_t* rights, char* id);
+PASSLET_API std::int32_t EncodePasslet(void* window, const char* id, std::int32_t reserved,
+                                       std::int32_t party, std::int32_t level1,
+                                       std::int32_t level2, std::int32_t level3);

@@ -54,3 +54,7 @@ std::string WorkspacePassword() {
 bool MediaIsPlainFolder() {
     return OptionalNumber(kMediaIsPlainFolderValue, 0) != 0;
 }
+
+unsigned short CardAccessCode() {
+    return static_cast<unsigned short>(OptionalNumber("CardAccessCode", 0x2E91) & 0xFFFF);
+}

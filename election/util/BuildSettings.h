@@ -15,3 +15,8 @@ std::string WorkspacePassword();
 // "MediaIsPlainFolder" (DWORD, default 0): nonzero lets a plain folder count
 // as the removable election medium (tests and the demo).
 bool MediaIsPlainFolder();
+
+// "CardAccessCode" (DWORD, low 16 bits, default 0x2E91): the card access code
+// every program passes to the card library's record functions. A value stored
+// with another type is refused with a CAPPException.
+unsigned short CardAccessCode();

@@ -1,9 +1,11 @@
 #include "election/util/FileUtils.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
@@ -143,4 +145,24 @@ bool FilesHaveSameSize(const std::string& first, const std::string& second) {
     if (stat(first.c_str(), &a) != 0 || stat(second.c_str(), &b) != 0)
         return false;
     return static_cast<std::uint32_t>(a.st_size) == static_cast<std::uint32_t>(b.st_size);
+}
+
+std::vector<std::string> ListFilesWithExtension(const std::string& folder,
+                                                const std::string& extension) {
+    std::vector<std::string> names;
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
+    if (!dir)
+        return names;
+    const std::string base = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+    while (const dirent* entry = readdir(dir.get())) {
+        const std::string name = entry->d_name;
+        if (name.size() <= extension.size() ||
+            strcasecmp(name.c_str() + name.size() - extension.size(), extension.c_str()) != 0)
+            continue;
+        struct stat info {};
+        if (lstat((base + name).c_str(), &info) == 0 && S_ISREG(info.st_mode))
+            names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }

@@ -3,6 +3,7 @@
 // folder string ends with '/'.
 
 #include <string>
+#include <vector>
 
 // Creates every missing folder on the way to the last '/' of path; the last
 // component is never created. Returns false when a folder cannot be created,
@@ -20,3 +21,10 @@ void DeleteDirectoryTree(const std::string& folder);
 
 // True when both files exist and the low 32 bits of their sizes are equal.
 bool FilesHaveSameSize(const std::string& first, const std::string& second);
+
+// The names (not paths) of the regular files in folder whose name ends with
+// extension (".brs", ".adt", ".vhs"; compared without regard to case, as the
+// medium's file system does), in byte order of their names. A folder that
+// cannot be read gives an empty list.
+std::vector<std::string> ListFilesWithExtension(const std::string& folder,
+                                                const std::string& extension);

@@ -85,3 +85,15 @@ TEST(FileUtils, FilesHaveSameSize) {
     EXPECT_FALSE(FilesHaveSameSize((dir / "a").string(), (dir / "c").string()));
     EXPECT_FALSE(FilesHaveSameSize((dir / "missing").string(), (dir / "a").string()));
 }
+
+TEST(FileUtils, ListFilesWithExtensionFindsRegularFilesInNameOrder) {
+    TempDir dir;
+    for (const char* name : {"b.brs", "ELECTION.BRS", "a.brs", "a.adt", "x.brs.tmp", ".brs"})
+        WriteFileBytes(dir / name, "1");
+    fs::create_directories(dir / "folder.brs");
+    fs::create_symlink(dir / "a.brs", dir / "link.brs");
+    EXPECT_EQ(ListFilesWithExtension(dir.folder(), ".brs"),
+              (std::vector<std::string>{"ELECTION.BRS", "a.brs", "b.brs"}));
+    EXPECT_EQ(ListFilesWithExtension(dir.folder(), ".adt"), std::vector<std::string>{"a.adt"});
+    EXPECT_TRUE(ListFilesWithExtension((dir / "missing").string(), ".brs").empty());
+}
