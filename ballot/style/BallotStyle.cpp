@@ -3,6 +3,7 @@
 #include "ballot/style/StyleArrays.h"
 #include "ballot/style/StyleSerialization.h"
 #include "election/util/APPException.h"
+#include "election/util/HostPattern.h"
 
 IMPLEMENT_SERIAL(CBallotStyle, 1)
 
@@ -51,27 +52,12 @@ void CBallotStyle::SetLayout(const CBallotLayoutValues& layout, const QSize& scr
 }
 
 std::string CBallotStyle::ExpandPageNumberPattern(const std::string& pattern, int page, int count) {
-    const int values[2] = {page, count};
     std::string text;
-    int used = 0;
-    for (std::size_t i = 0; i < pattern.size(); ++i) {
-        if (pattern[i] != '%') {
-            text += pattern[i];
-            continue;
-        }
-        const char conversion = i + 1 < pattern.size() ? pattern[i + 1] : '\0';
-        if (conversion == '%') {
-            text += '%';
-        } else if (conversion == 'd' && used < 2) {
-            text += std::to_string(values[used++]);
-        } else {
-            // Not a pattern the page number may have: show the default one.
-            return pattern == kDefaultPageTextFormat ? std::string()
-                                                     : ExpandPageNumberPattern(kDefaultPageTextFormat, page, count);
-        }
-        ++i;
-    }
-    return text;
+    if (ExpandHostPattern(pattern, {static_cast<long long>(page), static_cast<long long>(count)}, text))
+        return text;
+    // Not a pattern the page number may have: show the default one.
+    return pattern == kDefaultPageTextFormat ? std::string()
+                                             : ExpandPageNumberPattern(kDefaultPageTextFormat, page, count);
 }
 
 std::string CBallotStyle::FormatPageText(int page, int count) const {
