@@ -118,8 +118,14 @@ TEST(KeyboardWndTest, TouchesTypeIntoTheFocusedField) {
         std::vector<std::string> touches;
         std::string typed;
         bool caps;
+        bool password = false;
+        int maxLength = 32767;
+        bool readOnly = false;
     };
     const Case cases[] = {
+        {"a masked field", 1, false, {"s", "3", "Back", "4"}, "s4", false, true},
+        {"a field's length limit holds", 2, false, {"a", "b", "c", "d"}, "abc", false, false, 3},
+        {"a read-only field takes nothing", 2, false, {"a", "Back"}, "", false, false, 32767, true},
         {"letters and digits", 1, false, {"1", "a", "b"}, "1ab", false},
         {"caps types the shifted set and nothing itself", 0, false, {"Caps", "A", "@", "Caps", "a"}, "A@a", false},
         {"caps stays on", 2, false, {"Caps", "X", "Y"}, "XY", true},
@@ -133,6 +139,9 @@ TEST(KeyboardWndTest, TouchesTypeIntoTheFocusedField) {
     for (const Case& c : cases) {
         KeyboardDialog d(c.layout);
         if (c.multiLine) d.Focus(d.multi);
+        if (c.password) d.line->setEchoMode(QLineEdit::Password);
+        d.line->setMaxLength(c.maxLength);
+        d.line->setReadOnly(c.readOnly);
         QWidget* const focused = QApplication::focusWidget();
         for (const std::string& label : c.touches) d.Touch(label);
         const QString text = c.multiLine ? d.multi->toPlainText() : d.line->text();
