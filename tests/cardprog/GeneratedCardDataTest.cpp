@@ -23,7 +23,7 @@ CCardData Generate(const std::string& election) {
                        testsupport::SourcePath("tools/elections/" + election + ".json").string())});
     EXPECT_TRUE(process.waitForFinished(60000)) << election;
     EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-    testsupport::SaveFuzzSeed("fuzz_carddata", election, testsupport::ReadFileBytes(output));
+    testsupport::SaveFuzzSeed("carddata", election, testsupport::ReadFileBytes(output));
     std::ifstream in(output, std::ios::binary);
     CCardData data;
     data.Load(in);
