@@ -169,6 +169,20 @@ TEST_F(PassforgePoll, RegistrationFileOpensTheEntryDialogAndIsDeletedAfterwards)
     EXPECT_EQ(modals.shown.size(), std::size(cases));
 }
 
+TEST_F(PassforgePoll, AMinimisedWindowIsRestoredForTheDialogAndMinimisedAgain) {
+    auto dialog = Started();
+    dialog->showMinimized();
+    testsupport::WriteFileBytes(RegistrationPath(), "9            DEM\n");
+    bool restored = false;
+    modals.Expect([&](QDialog* entry) {
+        restored = !dialog->isMinimized() && dialog->isVisible();
+        entry->reject();
+    });
+    dialog->OnTimer();
+    EXPECT_TRUE(restored);
+    EXPECT_TRUE(dialog->isMinimized());
+}
+
 TEST_F(PassforgePoll, ARequestWrittenWhileTheDialogIsOpenSurvives) {
     auto dialog = Started();
     testsupport::WriteFileBytes(RegistrationPath(), "9            DEM\n");

@@ -20,12 +20,28 @@
 #include "TestSupport.h"
 #include "cardprog/PassforgeDlg.h"
 #include "cardprog/data/PassforgeSettings.h"
+#include "checkin/cardwait/CardWaitDlg.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
 
+// The card-wait box on screen, or nullptr.
+inline CCardWaitDlg* VisibleCardWaitBox() {
+    for (QWidget* widget : QApplication::allWidgets()) {
+        auto* box = dynamic_cast<CCardWaitDlg*>(widget);
+        if (box && box->isVisible())
+            return box;
+    }
+    return nullptr;
+}
+
 class CTakenCardCalls : public ScriptedCardCalls {
 public:
+    // The card-wait box's line at each eject.
+    std::vector<std::string> ejectStatuses;
+
     std::int32_t EjectCard(std::int32_t* slot) override {
+        CCardWaitDlg* box = VisibleCardWaitBox();
+        ejectStatuses.push_back(box ? box->m_strStatus : "(no box)");
         const std::int32_t status = ScriptedCardCalls::EjectCard(slot);
         card.present = false;
         return status;

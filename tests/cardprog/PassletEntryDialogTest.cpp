@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <algorithm>
 #include <filesystem>
 #include <regex>
 
@@ -32,13 +33,6 @@ std::vector<std::string> Lines(QDialog* dialog, int id) {
     return lines;
 }
 
-bool CardWaitBoxShown() {
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (dynamic_cast<CCardWaitDlg*>(window) && window->isVisible())
-            return true;
-    }
-    return false;
-}
 
 }  // namespace
 
@@ -183,9 +177,13 @@ TEST_F(PassletEntry, CardRuns) {
             shown.push_back(message.text);
         EXPECT_EQ(shown, c.messages) << c.name;
         EXPECT_FALSE(cards.card.present) << c.name << ": the card is left in the reader";
-        EXPECT_FALSE(CardWaitBoxShown()) << c.name;
+        EXPECT_EQ(VisibleCardWaitBox(), nullptr) << c.name;
         const bool written = c.typeWritten != 0;
         EXPECT_EQ(cards.Count("SetCardInfo"), c.writes) << c.name;
+        // Completion is shown only for a card written and recorded.
+        const bool completed = std::count(cards.ejectStatuses.begin(), cards.ejectStatuses.end(),
+                                          complete) == 1;
+        EXPECT_EQ(completed, written) << c.name;
         if (written) {
             EXPECT_EQ(cards.card.type, c.typeWritten) << c.name;
             EXPECT_EQ(cards.card.pin, "9264") << c.name;
