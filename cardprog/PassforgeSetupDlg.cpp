@@ -20,7 +20,7 @@ const CDialogTemplate& SetupTemplate() {
     static const CDialogTemplate dialog(
         262, 118, "MS Sans Serif", 8,
         {{-1, Kind::Text, "Card Port:", 7, 9, 40, 8},
-         {D::IDC_COM_PORT, Kind::ComboBox, "", 50, 7, 60, 60},
+         {D::IDC_COM_PORT, Kind::ComboBox, "", 50, 7, 60, 13},
          {-1, Kind::Text, "Orvel Passlet Data File", 7, 28, 200, 8},
          {D::IDC_DATA_FILE, Kind::Edit, "", 7, 38, 228, 12},
          {D::IDC_BROWSE_DATA_FILE, Kind::PushButton, "...", 238, 38, 17, 12},

@@ -194,7 +194,7 @@ void CPassletEntryDialog::CreateCard(CCardWaitDlg& box) {
     const std::string auditPath = CCardAuditFile::PathFor(m_owner->Settings().m_vrDataFile);
     const std::int32_t code = CardAccessCode();
     std::int32_t* slot = m_owner->ReaderSlot();
-    if (WaitForWritableCard(box)) {
+    if (WaitForWritableCard(box, code)) {
         const CCardData& data = m_owner->CardData();
         const CPrecinctRecord* precinct = data.FindPrecinct(m_precinctKey);
         const CPartyRecord* party = data.FindParty(m_partyKey);
@@ -230,8 +230,7 @@ void CPassletEntryDialog::CreateCard(CCardWaitDlg& box) {
         accept();
 }
 
-bool CPassletEntryDialog::WaitForWritableCard(CCardWaitDlg& box) {
-    const std::int32_t code = CardAccessCode();
+bool CPassletEntryDialog::WaitForWritableCard(CCardWaitDlg& box, std::int32_t code) {
     std::int32_t* slot = m_owner->ReaderSlot();
     for (;;) {
         box.SetStatus("Insert the Passlet for Processing");
