@@ -134,7 +134,9 @@ bool CPassforgeDlg::StartSession() {
             LoadDataFile();
             return true;
         } catch (const CException& e) {
-            error = CaughtErrorText(e, 1024);
+            char text[1024] = {};
+            e.GetErrorMessage(text, sizeof text);
+            error = text;
         }
         const std::string text = "The following error was encountered:\n" + error +
                                  "\nPress Okay to run Setup and try again\nor Cancel to exit";

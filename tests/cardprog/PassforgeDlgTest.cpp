@@ -86,14 +86,16 @@ TEST_F(PassforgeStart, FailuresOfferSetupAndCancelEndsTheProgram) {
     }
     EXPECT_TRUE(modals.shown.empty());
 
-    // A data file that cannot be opened names the file.
-    WriteSettings("sample.txt");
-    fs::remove(m_files / "OrvelPassletData.txt");
+    // A data file that cannot be opened is named in full, however long its path.
+    const std::string folder(120, 'd');
+    const std::string missing = (m_files / folder / folder / folder / "OrvelPassletData.txt").string();
+    CRegistryKey(HKEY_LOCAL_MACHINE, CPassforgeSettings::kKey).SetString("OrvelDataFile", missing);
     messages.clear();
     CPassforgeDlg dialog;
     EXPECT_FALSE(dialog.OnInitDialog());
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_NE(messages[0].text.find("OrvelPassletData.txt"), std::string::npos);
+    EXPECT_NE(messages[0].text.find(missing + " was not found."), std::string::npos)
+        << messages[0].text;
 }
 
 TEST_F(PassforgeStart, SetupRepairsADeletedValueAndTheLoopStartsAgain) {
