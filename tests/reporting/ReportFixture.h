@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QWidget>
+
 #include <filesystem>
 #include <map>
 #include <string>
@@ -32,6 +35,16 @@ namespace fs = std::filesystem;
 constexpr std::time_t kReportTime = 1793905445;
 // Version 3.12 of the program.
 constexpr std::uint32_t kVersionMS = (3u << 16) | 12u;
+
+// Leaves a picture of a dialog in build/artifacts/reporting/.
+inline void SavePng(QWidget& widget, const std::string& name) {
+    widget.adjustSize();
+    widget.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(widget.grab().save(QString::fromStdString(testsupport::ArtifactPath("reporting/" + name).string())))
+        << name;
+    widget.hide();
+}
 
 inline void SetSetting(const char* name, DWORD type, const void* data, DWORD size) {
     HKEY key = nullptr;
