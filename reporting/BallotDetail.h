@@ -44,5 +44,5 @@ struct CBallotRowKey {
 // The list's order for a column (0 serial, 1 reserved, 2 ballot id, 3 and 4
 // the level names without regard to case, 5 file position whatever the
 // direction): negative, 0 or positive, never overflowing. Rows that compare
-// equal keep file order (the caller sorts stably).
+// equal are left to the caller, which keeps them in file order.
 int CompareBallotRows(const CBallotRowKey& a, const CBallotRowKey& b, int column, int direction);

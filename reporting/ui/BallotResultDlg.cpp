@@ -266,8 +266,11 @@ void CBallotResultDlg::Sort() {
         return CBallotRowKey{b.serial, b.reserved, b.BallotID, NameOf(m_level1Names, b.Level1ID),
                              NameOf(m_level2Names, b.Level2ID), position};
     };
-    std::stable_sort(items.begin(), items.end(), [&](const QTreeWidgetItem* a, const QTreeWidgetItem* b) {
-        return CompareBallotRows(keyOf(a), keyOf(b), m_sortColumn, m_direction) < 0;
+    // Rows that compare equal keep file order.
+    std::sort(items.begin(), items.end(), [&](const QTreeWidgetItem* a, const QTreeWidgetItem* b) {
+        const CBallotRowKey keyA = keyOf(a), keyB = keyOf(b);
+        const int order = CompareBallotRows(keyA, keyB, m_sortColumn, m_direction);
+        return order != 0 ? order < 0 : keyA.position < keyB.position;
     });
     for (QTreeWidgetItem* item : items)
         m_list->addTopLevelItem(item);
