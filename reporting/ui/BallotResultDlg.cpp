@@ -90,6 +90,7 @@ CBallotResultDlg::CBallotResultDlg(CElectionDoc* document, QWidget* parent)
       m_preElection(document->IsElectionOpen() && document->GetPollStatus() == 4) {
     const CDialogTemplate layout = ResultTemplate(m_checkIn);
     layout.Build(this);
+    FitComboBoxes(this);
     m_files = static_cast<QComboBox*>(GetDlgItem(this, IDC_FILES));
     m_createTest = static_cast<QPushButton*>(GetDlgItem(this, IDC_CREATE_TEST));
     m_status = static_cast<QLabel*>(GetDlgItem(this, IDC_STATUS));
@@ -149,12 +150,14 @@ void CBallotResultDlg::LoadNames() {
 }
 
 void CBallotResultDlg::SetupColumns() {
-    const int width = m_list->viewport()->width();
+    const int width = ListClientWidth(m_list);
     const int u = width / (m_preElection ? 11 : 10);
     std::string level1 = "Level 1", level2 = "Level 2";
     if (CElectionInfo* info = m_document->GetElectionInfo()) {
-        level1 = info->GetLevel1Name();
-        level2 = info->GetLevel2Name();
+        if (!info->GetLevel1Name().empty())
+            level1 = info->GetLevel1Name();
+        if (!info->GetLevel2Name().empty())
+            level2 = info->GetLevel2Name();
     }
     QStringList captions = {"SN", "Cat", "Bal", AnsiToQString(level1), AnsiToQString(level2)};
     std::vector<int> widths = {2 * u, u, u, 3 * u, 3 * u};

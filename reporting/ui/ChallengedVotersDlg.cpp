@@ -50,6 +50,7 @@ CChallengedVotersDlg::CChallengedVotersDlg(CElectionDoc* document, QWidget* pare
     : QDialog(parent), m_document(document), m_checkIn(IsCheckInStation()) {
     const CDialogTemplate layout = ChallengedTemplate(m_checkIn);
     layout.Build(this);
+    FitComboBoxes(this);
     m_files = static_cast<QComboBox*>(GetDlgItem(this, IDC_FILES));
     m_list = CreateReportList(this, IDC_LIST, layout, QRect(7, 26, 283, 167), m_checkIn);
     connect(static_cast<QPushButton*>(GetDlgItem(this, 1)), &QPushButton::clicked, this,
@@ -66,7 +67,7 @@ CChallengedVotersDlg::CChallengedVotersDlg(CElectionDoc* document, QWidget* pare
     }
     connect(m_files, &QComboBox::activated, this, [this] { OnFileChanged(); });
 
-    const int u = m_list->viewport()->width() / 11;
+    const int u = ListClientWidth(m_list) / 11;
     SetReportColumns(m_list, {"Name", "DOB", "Address", "City", m_checkIn ? "Accept" : "Count"},
                      {3 * u, u, 3 * u, 3 * u, u});
     try {

@@ -1,6 +1,8 @@
 #include "reporting/ui/DialogControls.h"
 
+#include <QComboBox>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QPlainTextEdit>
 #include <QTreeWidget>
 
@@ -42,6 +44,15 @@ QTreeWidget* CreateReportList(QWidget* dialog, int id, const CDialogTemplate& la
     list->header()->setStretchLastSection(false);
     Place(list, id, layout, units);
     return list;
+}
+
+void FitComboBoxes(QWidget* dialog) {
+    for (QComboBox* combo : dialog->findChildren<QComboBox*>())
+        combo->resize(combo->width(), combo->sizeHint().height());
+}
+
+int ListClientWidth(const QTreeWidget* list) {
+    return list->contentsRect().width() - list->verticalScrollBar()->sizeHint().width();
 }
 
 void SetReportColumns(QTreeWidget* list, const QStringList& captions, const std::vector<int>& widths) {

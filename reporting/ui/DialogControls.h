@@ -22,6 +22,13 @@ QPlainTextEdit* CreateTextView(QWidget* dialog, int id, const CDialogTemplate& l
 QTreeWidget* CreateReportList(QWidget* dialog, int id, const CDialogTemplate& layout, const QRect& units,
                               bool multiSelect);
 
+// A template gives a combo box the height of its open list; on screen the
+// closed box keeps its own height.
+void FitComboBoxes(QWidget* dialog);
+
+// The width of the list's client area, its vertical scroll bar left out.
+int ListClientWidth(const QTreeWidget* list);
+
 // Sets the list's columns with widths in pixels.
 void SetReportColumns(QTreeWidget* list, const QStringList& captions, const std::vector<int>& widths);
 

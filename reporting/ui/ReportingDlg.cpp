@@ -57,6 +57,7 @@ T* Item(QWidget* dialog, int id) {
 CReportingDlg::CReportingDlg(CElectionDoc* document, std::string printerPort, bool printReverse)
     : QDialog(nullptr), m_document(document), m_port(std::move(printerPort)), m_printReverse(printReverse) {
     ReportingTemplate().Build(this);
+    FitComboBoxes(this);
     m_level1 = Item<QComboBox>(this, IDC_LEVEL1);
     m_level2 = Item<QComboBox>(this, IDC_LEVEL2);
     m_level3 = Item<QComboBox>(this, IDC_LEVEL3);
@@ -93,9 +94,12 @@ CReportingDlg::CReportingDlg(CElectionDoc* document, std::string printerPort, bo
 }
 
 void CReportingDlg::OnInitDialog() {
+    // The election's own names for its levels, where it gives them.
     if (CElectionInfo* info = m_document->GetElectionInfo()) {
-        m_level1Caption->setText(AnsiToQString(info->GetLevel1Name()));
-        m_level2Caption->setText(AnsiToQString(info->GetLevel2Name()));
+        if (!info->GetLevel1Name().empty())
+            m_level1Caption->setText(AnsiToQString(info->GetLevel1Name()));
+        if (!info->GetLevel2Name().empty())
+            m_level2Caption->setText(AnsiToQString(info->GetLevel2Name()));
     }
     if (m_document->GetResultsFile() && m_document->GetPublicCount() == 0)
         m_print->setText("Print Zero Report");

@@ -31,6 +31,7 @@ CDialogTemplate ViewAuditTemplate() {
 CViewAuditDlg::CViewAuditDlg(CElectionDoc* document, QWidget* parent) : QDialog(parent), m_document(document) {
     const CDialogTemplate layout = ViewAuditTemplate();
     layout.Build(this);
+    FitComboBoxes(this);
     m_files = static_cast<QComboBox*>(GetDlgItem(this, IDC_FILES));
     m_toggle = static_cast<QPushButton*>(GetDlgItem(this, IDC_TOGGLE));
     m_view = CreateTextView(this, IDC_TEXT, layout, QRect(7, 26, 306, 187));

@@ -285,6 +285,14 @@ TEST(TotalsReport, SystemPrintingPutsTheLinesOnPagesInOrder) {
     CReportOptions options;
     options.longReport = true;
     const PrintOutcome outcome = PrintReport(e, "/dev/null", false, options, [&](CReportPrintDlg& dlg) {
+        // A picture of the dialog while it works.
+        dlg.SetClock([&dlg] {
+            CallOnGuiThread([&dlg] {
+                const fs::path png = testsupport::ArtifactPath("reporting/505-report-print.png");
+                EXPECT_TRUE(dlg.grab().save(QString::fromStdString(png.string())));
+            });
+            return kReportTime;
+        });
         dlg.SetPrinterFactory([&] {
             auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
             printer->setOutputFormat(QPrinter::PdfFormat);
