@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "TestSupport.h"
 #include "election/util/APPException.h"
 #include "reporting/BallotDetail.h"
 #include "reporting/TestBallots.h"
@@ -56,6 +57,9 @@ TEST(BallotDetail, TextShowsVoterRacesMarksAndWriteIns) {
         "Race: 100 Mayor\r\n1 [X] - Abel\r\n2 [   ] - Bess\r\n3 [   ] - Cole\r\nWrite-Ins\r\n1 - Zed\r\n2 - Jr\r\n"
         "Write-Ins\r\n4 - Lost\r\n";
     EXPECT_EQ(BallotDetailText(ballot, s.ballotIssues, s.issueInfo), expected);
+    CByteArray payload;
+    ballot.Encode(payload);
+    testsupport::SaveFuzzSeed("ballot_detail", "challenged-with-write-ins", std::string(payload.begin(), payload.end()));
     // Shown again, it reads from the start again.
     EXPECT_EQ(BallotDetailText(ballot, s.ballotIssues, s.issueInfo), expected);
 }
