@@ -229,3 +229,38 @@ TEST(BallotResultDlg, ShowsAChallengedBallotAndNothingWithoutAnElection) {
     EXPECT_EQ(dlg.List()->topLevelItemCount(), 0);
     EXPECT_FALSE(CreateTest(dlg)->isEnabled());
 }
+
+// The station makes the ballots of each ballot style once, with the levels
+// of the first boundary row that names it, on the worker of its progress dialog.
+TEST(BallotResultDlg, CheckInStationCreatesEachBallotStyleOnce) {
+    OpenElection e("general", ProgramVariant::CheckIn);
+    ASSERT_TRUE(e.opened);
+    CBallotResultDlg dlg(&e.doc);
+    ASSERT_TRUE(CreateTest(dlg)->isEnabled());
+    CreateTest(dlg)->click();
+    ASSERT_TRUE(e.boxes.empty()) << e.boxes.front();
+
+    std::map<int, std::tuple<int, int, int>> firstLevels;
+    std::vector<int> styles;
+    for (const auto& [ballotId, l1, l2, l3] : e.BallotBoundaries())
+        if (firstLevels.emplace(ballotId, std::make_tuple(l1, l2, l3)).second)
+            styles.push_back(ballotId);
+    std::vector<std::tuple<int, int, int, int>> expected;
+    for (int ballotId : styles) {
+        CBallotIssues issues;
+        ASSERT_TRUE(e.ballotIssues.Lookup(CId(ballotId), issues));
+        int most = 0;
+        for (int i = 0; i < issues.Issues.GetSize(); ++i) {
+            CIssueInfo info;
+            e.issueInfo.Lookup(CId(issues.Issues[i].IssueID), info);
+            most = std::max(most, info.Candidates.GetSize());
+        }
+        const auto [l1, l2, l3] = firstLevels[ballotId];
+        for (int n = 0; n < most * (most + 1) / 2 + 1; ++n)
+            expected.emplace_back(ballotId, l1, l2, l3);
+    }
+    std::vector<std::tuple<int, int, int, int>> made;
+    for (const CBallotRecord& b : dlg.Ballots())
+        made.emplace_back(b.BallotID, b.Level1ID, b.Level2ID, b.Level3ID);
+    EXPECT_EQ(made, expected);
+}

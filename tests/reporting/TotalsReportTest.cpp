@@ -11,6 +11,7 @@
 #include "ReportSupport.h"
 #include "election/Level1Set.h"
 #include "election/Level2Set.h"
+#include "platform/DaoDatabase.h"
 #include "platform/qt/GuiThreadCall.h"
 #include "reporting/TotalsReport.h"
 
@@ -360,6 +361,24 @@ TEST(TotalsReport, MissingDefaultPrinterSwitchAsksEveryTime) {
     EXPECT_EQ(type, static_cast<DWORD>(REG_BINARY));
     EXPECT_EQ(size, 1u);
     EXPECT_EQ(value[0], 0);
+    const std::vector<std::string> audit = AuditTexts(e.doc);
+    EXPECT_EQ(std::count(audit.begin(), audit.end(), CReportPrintDlg::kAuditText), 0);
+}
+
+// A race that allows no choice cannot be counted: the internal error, and
+// neither a report nor an audit entry.
+TEST(TotalsReport, RaceWithoutSelectionsIsAnInternalError) {
+    OpenElection e;
+    ASSERT_TRUE(e.opened);
+    e.doc.GetDatabase()->Execute("UPDATE [Issue] SET [MaxSelections] = 0 WHERE [IssueID] = "
+                                 "(SELECT MIN([IssueID]) FROM [Issue])");
+    testsupport::TempDir dir;
+    CReportOptions options;
+    options.longReport = true;
+    const PrintOutcome outcome = PrintReport(e, (dir / "r.txt").string(), false, options);
+    EXPECT_FALSE(outcome.printed);
+    EXPECT_EQ(e.boxes, std::vector<std::string>{"Internal Error"});
+    EXPECT_FALSE(fs::exists(dir / "r.txt"));
     const std::vector<std::string> audit = AuditTexts(e.doc);
     EXPECT_EQ(std::count(audit.begin(), audit.end(), CReportPrintDlg::kAuditText), 0);
 }
