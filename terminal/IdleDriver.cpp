@@ -49,6 +49,7 @@ void CIdleDriver::Arm(int delayMs) {
 }
 
 void CIdleDriver::RunTurn() {
+    m_timer.stop();  // a turn run by hand takes the armed one's place
     if (!m_running || m_inTurn || InsideModalLoop())
         return;  // the next event after the modal loop arms it again
     m_inTurn = true;

@@ -162,7 +162,11 @@ protected:
             ++pinDialogs;
             return pinAnswer;
         });
-        app->SetAudioBallotRunner([this](CElectionDoc*) { ++audioBallots; });
+        // The audio ballot ends as a cast ballot does: exit screen, card out.
+        app->SetAudioBallotRunner([this](CElectionDoc*) {
+            ++audioBallots;
+            app->EndBallot(false);
+        });
         return *app;
     }
 
