@@ -72,18 +72,36 @@ void CFormView::CreateControls() {
 }
 
 void CFormView::CenterControls(const std::vector<int>& cornerIds) {
+    m_cornerIds = cornerIds;
+    m_centred = true;
+    MoveControls(QPoint(0, 0), CentringOffset());
+}
+
+QPoint CFormView::CentringOffset() const {
     const QSize design = DesignSize();
-    const QPoint offset((width() - design.width()) / 2, (height() - design.height()) / 2);
+    return QPoint((width() - design.width()) / 2, (height() - design.height()) / 2);
+}
+
+void CFormView::MoveControls(const QPoint& from, const QPoint& to) {
+    m_offset = to;
+    const QPoint shift = to - from;
     for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         QVariant id = child->property(kControlId);
         if (!id.isValid())
             continue;
         bool corner = false;
-        for (int cornerId : cornerIds)
+        for (int cornerId : m_cornerIds)
             corner = corner || id.toInt() == cornerId;
         if (!corner)
-            child->move(child->pos() + offset);
+            child->move(child->pos() + shift);
     }
+}
+
+void CFormView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // A screen centred once stays centred when the frame changes size.
+    if (m_centred)
+        MoveControls(m_offset, CentringOffset());
 }
 
 QWidget* CFormView::Control(int id) const {

@@ -38,11 +38,18 @@ protected:
     // the view's size and the form's design size.
     void CenterControls(const std::vector<int>& cornerIds = {});
     QSize DesignSize() const;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    QPoint CentringOffset() const;
+    void MoveControls(const QPoint& from, const QPoint& to);
+
     int m_formId;
     int m_windowId = kFirstPaneId;
     CDialogTemplate m_form;
     std::vector<CDialogTemplate::Item> m_controls;
     int m_cx, m_cy;
+    std::vector<int> m_cornerIds;
+    bool m_centred = false;
+    QPoint m_offset;
 };
