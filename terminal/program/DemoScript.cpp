@@ -68,13 +68,23 @@ void CDemoScript::Step() {
 
 void CDemoScript::Run(const std::string& command, const std::string& argument) {
     QWidget* dialog = QApplication::activeModalWidget();
-    if (command == "shot" || command == "shot-frame") {
-        Shot(argument, command == "shot-frame");
+    if (command == "shot") {
+        Shot(argument, false);
+    } else if (command == "shot-frame") {
+        std::istringstream words(argument);
+        int state = -1;
+        std::string name;
+        words >> state >> name;
+        if (state == m_app.GetViewState())
+            Shot(name, true);
+        else
+            std::printf("castwell script: not in view state %d (but %d): no %s.png\n", state, m_app.GetViewState(),
+                        name.c_str());
     } else if (command == "reader") {
         std::ofstream console(m_console, std::ios::app);
         console << argument << std::endl;
-    } else if (command == "type" && dialog) {
-        if (auto* edit = dialog->findChild<QLineEdit*>())
+    } else if (command == "type") {
+        if (auto* edit = dialog ? dialog->findChild<QLineEdit*>() : nullptr)
             edit->setText(QString::fromStdString(argument));
     } else if (command == "press") {
         QWidget* where = dialog ? dialog : (m_app.GetMainFrame() ? m_app.GetMainFrame()->GetActiveView() : nullptr);
@@ -94,11 +104,13 @@ void CDemoScript::Run(const std::string& command, const std::string& argument) {
 }
 
 void CDemoScript::Shot(const std::string& name, bool frameOnly) {
-    QWidget* target = frameOnly ? nullptr : QApplication::activeModalWidget();
+    QWidget* target = frameOnly ? m_app.GetMainFrame() : QApplication::activeModalWidget();
     if (!target && !frameOnly)
         target = CSplashWnd::Current();
-    if (!target)
-        target = m_app.GetMainFrame();
+    if (!target) {
+        std::printf("castwell script: no dialog or splash open: no %s.png\n", name.c_str());
+        return;
+    }
     const QString file = QString::fromStdString(m_shots + "/" + name + ".png");
     if (!target || !target->grab().save(file))
         std::fprintf(stderr, "castwell script: cannot save %s\n", file.toLocal8Bit().constData());

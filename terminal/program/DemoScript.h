@@ -6,9 +6,10 @@
 //
 //   wait <ms>           pause
 //   shot <name>         save the open dialog or box (else the splash window
-//                       while one is shown, else the terminal's window) as
-//                       <name>.png in the folder CASTWELL_SHOTS
-//   shot-frame <name>   save the terminal's window
+//                       while one is shown) as <name>.png in the folder
+//                       CASTWELL_SHOTS
+//   shot-frame <state> <name>
+//                       save the terminal's window when it is in that view state
 //   reader <line>       write the line to the reader simulator's console
 //                       (the file or pipe named by CASTWELL_READER_CONSOLE)
 //   type <text>         put the text into the open dialog's edit field
