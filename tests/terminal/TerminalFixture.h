@@ -76,16 +76,23 @@ public:
 // The application with the open election's answers given by the test.
 class TestApp : public CCastwellApp {
 public:
+    bool openElection = false;  // answer from the document's open election instead
     int languages = 1;
     bool openPrimary = false;
     bool ballotFound = true;
     int lookUps = 0;
 
 protected:
-    int ElectionLanguageCount() const override { return languages; }
-    bool ElectionIsOpenPrimary() const override { return openPrimary; }
-    bool LookUpBallot(int, int, int, int, int& ballot) override {
+    int ElectionLanguageCount() const override {
+        return openElection ? CCastwellApp::ElectionLanguageCount() : languages;
+    }
+    bool ElectionIsOpenPrimary() const override {
+        return openElection ? CCastwellApp::ElectionIsOpenPrimary() : openPrimary;
+    }
+    bool LookUpBallot(int level1, int level2, int level3, int party, int& ballot) override {
         ++lookUps;
+        if (openElection)
+            return CCastwellApp::LookUpBallot(level1, level2, level3, party, ballot);
         ballot = 77;
         return ballotFound;
     }
