@@ -495,6 +495,7 @@ void CCastwellApp::RedrawActiveView() {
 }
 
 bool CCastwellApp::ReadCard(CCardInfo& card) {
+    const std::int32_t code = CardAccessCode();
     m_readingCard = 1;
     RedrawActiveView();
     card.ResetCard();
@@ -502,7 +503,6 @@ bool CCastwellApp::ReadCard(CCardInfo& card) {
     char pin[5] = {};
     char id[13] = {};
     std::uint8_t accessLevel = 0;
-    const std::int32_t code = CardAccessCode();
     std::int32_t result = CardCalls().GetCardInfo(&m_cardReader, code, &type, pin, &accessLevel, id, &reserved,
                                                   &party, &level1, &level2, &level3, m_frame.get());
     pin[4] = '\0';

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QEvent>
 
+#include "election/util/FileTrace.h"
+
 namespace {
 int g_modalDepth = 0;
 }
@@ -58,8 +60,8 @@ void CIdleDriver::RunTurn() {
     try {
         more = m_turn();
     } catch (...) {
-        m_inTurn = false;
-        throw;
+        // The turn reports its own failures; nothing may escape into the event loop.
+        TraceNoThrow("CIdleDriver: a turn failed\n");
     }
     const auto elapsed = m_clock() - start;
     m_inTurn = false;

@@ -1,12 +1,15 @@
 // Start-up, the error log and the one shutdown path.
 
 #include <QImage>
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <nlohmann/json.hpp>
 
 #include "TerminalFixture.h"
 #include "terminal/ClosedPollView.h"
+#include "TerminalBuildConfig.h"
+#include "terminal/SystemShutdown.h"
 
 using namespace terminaltest;
 
@@ -138,6 +141,25 @@ TEST_F(StartupTest, ARefusedShutdownIsLoggedAndShownWithItsCode) {
     EXPECT_EQ(programExits, 0);
 }
 
+TEST_F(StartupTest, WithoutAReadableProductKeyTheProgramEndsWithoutShuttingDown) {
+    TestApp& app = Started();
+    testsupport::WriteFileBytes(registry.path() / "HKEY_LOCAL_MACHINE.json", "{ not json");
+    app.OnAppExit();
+    EXPECT_EQ(shutdowns, 0);
+    EXPECT_EQ(programExits, 1);
+    EXPECT_EQ(ErrorLog().rfind("03/07/02 14:05.09 - Error reading the shutdown setting: ", 0), 0u) << ErrorLog();
+}
+
+TEST_F(StartupTest, AStartupFailureWithAnUnwritableLogIsStillShownAndShutsDown) {
+    DeleteValue(kProductKey, "SysDir");
+    TestApp& app = MakeApp();
+    app.SetWorkingFolder(work.folder() + "no-such-folder");
+    EXPECT_FALSE(app.InitInstance(false));
+    EXPECT_EQ(app.GetLastError(), "Error loading registry data: #2");
+    EXPECT_EQ(boxes, std::vector<std::string>{kFatalBox});
+    EXPECT_EQ(shutdowns, 1);
+}
+
 TEST_F(StartupTest, ErrorLogLinesAppendAndAnUnwritableLogStopsNothing) {
     TestApp& app = Started();
     app.LogAppError("Invalid card reader port");
@@ -182,4 +204,17 @@ TEST_F(StartupTest, AFailedCounterWriteIsAFatalErrorWithItsCode) {
     EXPECT_EQ(app.GetLastError(), "Error incrementing the protected counter #1015");
     EXPECT_EQ(app.GetViewState(), CCastwellApp::kError);
     EXPECT_EQ(reader.Count("EjectCard"), 1);
+}
+
+TEST(SystemShutdownTest, TheCommandRunsWithoutAShellAndARefusalCarriesItsCode) {
+    // The build's command (by default "systemctl poweroff"), split at blanks.
+    std::string joined;
+    for (const std::string& word : SystemShutdownCommand())
+        joined += (joined.empty() ? "" : " ") + word;
+    EXPECT_EQ(joined, MARVESSA_SHUTDOWN_COMMAND);
+    EXPECT_EQ(RunSystemShutdown({"true"}), 0);
+    EXPECT_EQ(RunSystemShutdown({"false"}), 1);
+    EXPECT_EQ(RunSystemShutdown({"sh", "-c", "exit 7"}), 7);
+    EXPECT_EQ(RunSystemShutdown({"no-such-shutdown-command"}), ENOENT);
+    EXPECT_EQ(RunSystemShutdown({"true; false"}), ENOENT);  // one program name, never a shell line
 }
