@@ -7,7 +7,8 @@
 // replaced-pane id at once but lives on until ReapRetiredViews, which the
 // application calls only from its idle turn in the main event loop: a handler
 // of the old view, even one waiting on a modal dialog, never finds itself
-// deleted under it.
+// deleted under it. (A handler that spins an event loop of its own without
+// a modal window marks it with CModalScope, so no idle turn runs inside it.)
 
 #include <QPointer>
 #include <QWidget>
