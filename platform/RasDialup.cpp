@@ -1,5 +1,6 @@
 #include "platform/RasDialup.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <csignal>
@@ -194,6 +195,7 @@ RASCODE RasEnumModemDevices(std::vector<RasDevice>& devices) {
         return static_cast<RASCODE>(opened);
     std::vector<std::string> names;
     LONG result = RegEnumValueNames(key, names);
+    std::sort(names.begin(), names.end());
     for (std::size_t i = 0; result == ERROR_SUCCESS && i < names.size(); ++i) {
         std::uint8_t data[1024];
         DWORD size = sizeof data;

@@ -8,6 +8,8 @@
 //   "PppCommand"         the pppd program (default "/usr/sbin/pppd"); tests
 //                        name a stand-in.
 //   "PppPeersFolder"     where peer entries go (default "/etc/ppp/peers/").
+//   "PppRunFolder"       where pppd leaves "ppp-<entry name>.pid" (default
+//                        "/var/run/"); hang-up ends the pppd it names.
 //
 // A phone-book entry becomes the peer entry <PppPeersFolder><entry name>: the
 // modem's device, the chat command that dials the phone number, the user name,

@@ -94,8 +94,7 @@ LONG RegQueryValueEx(HKEY key, const std::string& valueName, DWORD* type, std::u
 // name (needs KEY_SET_VALUE). Durable when it returns ERROR_SUCCESS.
 LONG RegSetValueEx(HKEY key, const std::string& valueName, DWORD type, const std::uint8_t* data, DWORD dataSize);
 
-// The names of the key's values (needs KEY_QUERY_VALUE), in the byte order
-// of their stored names.
+// The names of the key's values (needs KEY_QUERY_VALUE), in the store's order.
 LONG RegEnumValueNames(HKEY key, std::vector<std::string>& names);
 
 // Removes a value (needs KEY_SET_VALUE); a missing value is ERROR_FILE_NOT_FOUND.
