@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "ballot/keys/KeyboardWnd.h"
 #include "election/util/APPException.h"
 #include "platform/MessageBox.h"
 #include "platform/Windows1252.h"
@@ -89,8 +90,18 @@ bool CEditTransferParamsDlg::OnInitDialog() {
         OnSelchangeType();
         QWidget* frame = GetDlgItem(this, IDC_KEYBOARD_FRAME);
         frame->hide();
-        if (Keyboard() && !m_keyboard)
-            m_keyboard = Keyboard()(this, frame->geometry());
+        if (!m_keyboard) {
+            if (Keyboard()) {
+                m_keyboard = Keyboard()(this, frame->geometry());
+            } else {
+                auto* keyboard = new CKeyboardWnd();
+                if (!keyboard->Create(frame->geometry(), this, 0)) {
+                    delete keyboard;
+                    ThrowInternalError();
+                }
+                m_keyboard = keyboard;
+            }
+        }
     } catch (const CException& e) {
         PlatformMessageBox(CaughtErrorText(e), "Error", MB_OK | MB_ICONERROR);
         return false;

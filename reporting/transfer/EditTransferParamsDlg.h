@@ -30,7 +30,7 @@ public:
     static constexpr int kPasswordLimit = 256;
 
     // Makes the on-screen keyboard in the frame's rectangle (the dialog is its
-    // parent). Until one is set, the dialog has none.
+    // parent); without one set, the typewriter keyboard (layout 0).
     using KeyboardFactory = std::function<QWidget*(QWidget* parent, const QRect& frame)>;
     static void SetKeyboardFactory(KeyboardFactory factory);
 

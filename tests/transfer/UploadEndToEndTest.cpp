@@ -339,7 +339,12 @@ TEST(UploadEndToEnd, AbortEndsAWaitAtOnce) {
     const auto start = std::chrono::steady_clock::now();
     f.Upload([](CUploadResultsDlg& d) {
         d.SetProgressShown([](CProgressThreadDlg& dialog) {
-            QTimer::singleShot(100, &dialog, [&dialog] { dialog.OnAbort(); });
+            QTimer::singleShot(100, &dialog, [&dialog] {
+                // The progress dialog while the host keeps silent.
+                dialog.grab().save(
+                    QString::fromStdString(testsupport::ArtifactPath("dialog-504-transfer-progress.png").string()));
+                dialog.OnAbort();
+            });
         });
     });
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
