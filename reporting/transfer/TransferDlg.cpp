@@ -229,7 +229,7 @@ int CTransferDlg::ConnectToHost() {
     return ConnectStreamSocket(address, AbortEvent(), static_cast<int>(m_settings.timeoutMs));
 }
 
-void CTransferDlg::ReadStatus(CDownloadArchive& stream) {
+void ReadTransferStatus(CDownloadArchive& stream) {
     std::int32_t status = 0;
     stream >> status;
     if (status == 0) {
@@ -239,11 +239,19 @@ void CTransferDlg::ReadStatus(CDownloadArchive& stream) {
     }
 }
 
+void TransferHandshake(CDownloadArchive& stream, std::int32_t format, std::int32_t request) {
+    stream << static_cast<std::int32_t>(CTransferDlg::kMagic) << std::int32_t{1};
+    stream.Flush();
+    ReadTransferStatus(stream);
+    stream << format << request;
+    stream.Flush();
+}
+
+void CTransferDlg::ReadStatus(CDownloadArchive& stream) {
+    ReadTransferStatus(stream);
+}
+
 void CTransferDlg::Handshake(CDownloadArchive& stream) {
     SetStatus(2, "Connecting");
-    stream << static_cast<std::int32_t>(kMagic) << std::int32_t{1};
-    stream.Flush();
-    ReadStatus(stream);
-    stream << m_format << m_request;
-    stream.Flush();
+    TransferHandshake(stream, m_format, m_request);
 }

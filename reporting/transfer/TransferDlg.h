@@ -32,6 +32,12 @@
 class CDownloadArchive;
 class CProgressThreadDlg;
 
+// The handshake on stream: the magic and 1, flush, the host's status (0
+// throws its text), the format and the request, flush.
+void TransferHandshake(CDownloadArchive& stream, std::int32_t format, std::int32_t request);
+// Reads a status word; 0 is a refusal whose text is thrown as CAPPException.
+void ReadTransferStatus(CDownloadArchive& stream);
+
 struct CTransferSettings {
     std::uint32_t port = 3032;
     std::uint32_t timeoutMs = 30000;

@@ -105,24 +105,30 @@ CTransferElectionDlg::CTransferElectionDlg(CElectionDoc& document, QWidget* pare
     m_params.source = CTransferParams::kFromRegistry;
 }
 
-int CTransferElectionDlg::TransferStep(CDownloadArchive& stream, int) {
-    SetStatus(2, "Receiving Data");
-    stream << static_cast<std::int32_t>(kMagic) << std::int32_t{3};
+CDownloadHeader ReceiveElectionDownload(CDownloadArchive& stream, const std::string& mediaRoot,
+                                        std::uint32_t maxBytes, const std::function<void(const std::string&)>& status) {
+    auto show = [&](const std::string& text) {
+        if (status)
+            status(text);
+    };
+    const std::string target = mediaRoot + "election.dld";
+    show("Receiving Data");
+    stream << static_cast<std::int32_t>(CTransferDlg::kMagic) << std::int32_t{3};
     stream.Flush();
-    ReadStatus(stream);
+    ReadTransferStatus(stream);
     stream << std::int32_t{0};
     stream.Flush();
-    ReadStatus(stream);
+    ReadTransferStatus(stream);
 
-    SetStatus(2, StatusText("Saving to file %s", m_target));
-    StagedFile body(m_target);
+    show(StatusText("Saving to file %s", target));
+    StagedFile body(target);
     {
         CGzipFile file(body.path(), CFile::modeCreate | CFile::modeWrite | CFile::typeBinary);
         CDownloadArchive out(file, 4);
-        out << static_cast<std::int32_t>(kMagic) << std::int32_t{3};
+        out << static_cast<std::int32_t>(CTransferDlg::kMagic) << std::int32_t{3};
         std::int32_t length = 0;
         stream >> length;
-        if (length < 0 || static_cast<std::uint32_t>(length) > m_settings.downloadMaxBytes)
+        if (length < 0 || static_cast<std::uint32_t>(length) > maxBytes)
             ThrowInternalError();
         std::uint8_t chunk[kChunk];
         for (std::size_t left = static_cast<std::size_t>(length); left > 0;) {
@@ -134,12 +140,18 @@ int CTransferElectionDlg::TransferStep(CDownloadArchive& stream, int) {
         file.Close();
     }
 
-    const CDownloadHeader header = VerifyDownload(body.path());
-    StagedFile label(m_mediaRoot + "label.txt");
-    SetStatus(2, "Writing label file");
-    WriteLabelFile(label.path(), header);
+    const CDownloadHeader header = CTransferElectionDlg::VerifyDownload(body.path());
+    StagedFile label(mediaRoot + "label.txt");
+    show("Writing label file");
+    CTransferElectionDlg::WriteLabelFile(label.path(), header);
     label.Commit();
     body.Commit();
+    return header;
+}
+
+int CTransferElectionDlg::TransferStep(CDownloadArchive& stream, int) {
+    const CDownloadHeader header = ReceiveElectionDownload(stream, m_mediaRoot, m_settings.downloadMaxBytes,
+                                                           [this](const std::string& text) { SetStatus(2, text); });
     PrintLabel(header);
     return 1;
 }

@@ -15,12 +15,23 @@
 // file. The label is printed after the renames; a failed print is shown and
 // the download still counts.
 
+#include <cstdint>
+#include <functional>
 #include <string>
 
 #include "reporting/stream/DownloadHeader.h"
 #include "reporting/transfer/TransferDlg.h"
 
 class CElectionDoc;
+
+// The download step on a handshaken stream into mediaRoot: messages 1 to 6,
+// the staged body and label file checked and renamed into place ("label.txt"
+// first, "election.dld" last). status gets the status-line texts. Any failure
+// removes what was staged and is thrown; N < 0 or N above maxBytes is the
+// internal error. Returns the download's header, for the printed label.
+CDownloadHeader ReceiveElectionDownload(CDownloadArchive& stream, const std::string& mediaRoot,
+                                        std::uint32_t maxBytes,
+                                        const std::function<void(const std::string&)>& status = {});
 
 class CTransferElectionDlg : public CTransferDlg {
 public:

@@ -37,13 +37,7 @@ private:
     std::string m_path;
 };
 
-// One write-in as the ballot carries it: the entries of one issue and slot
-// whose line numbers rise, joined as the results accumulation joins them.
-struct WriteIn {
-    std::int32_t issueIndex = 0;
-    std::uint8_t slot = 0;
-    std::string text;
-};
+using WriteIn = CUploadResults::WriteIn;
 
 void CollectWriteIns(CBallotRecord& ballot, std::size_t issueCount, std::vector<WriteIn>& writeIns) {
     writeIns.clear();
@@ -182,7 +176,21 @@ void CUploadResults::AccumulateBallot(CBallotRecord& ballot, CUploadEntry& entry
     // does not fit its issues adds nothing at all.
     ballot.ResetCursors();
     static const CIssueInfo kNoInfo;
-    std::vector<const CIssueInfo*> infos(issueCount);
+    Scratch& scratch = m_scratch;
+    scratch.infos.resize(issueCount);
+    scratch.regionStart.resize(issueCount);
+    scratch.marks.assign(issueCount, 0);
+    scratch.marked.clear();
+    std::size_t totalPositions = 0;
+    for (std::size_t i = 0; i < issueCount; ++i) {
+        const auto info = m_issueIndex.find(issues[i].IssueID);
+        scratch.infos[i] = info == m_issueIndex.end() ? &kNoInfo : info->second;
+        scratch.regionStart[i] = totalPositions;
+        totalPositions += static_cast<std::size_t>(scratch.infos[i]->Candidates.GetSize());
+        if (scratch.infos[i]->WriteInCandidate != -1 && scratch.infos[i]->MaxSelections > 0)
+            totalPositions += static_cast<std::size_t>(scratch.infos[i]->MaxSelections);
+    }
+
     CUploadBallot upload;
     upload.key = m_downloadKey.GetValue();
     upload.Level2ID = ballot.Level2ID;
@@ -192,58 +200,45 @@ void CUploadResults::AccumulateBallot(CBallotRecord& ballot, CUploadEntry& entry
     upload.flags = static_cast<std::uint16_t>(ballot.flags);
     upload.voterSerial = ballot.voterSerial;
     upload.voterText = ballot.challengedVoterText;
-    upload.voteBits.assign(255, 0);
+    upload.voteBits.assign(totalPositions == 0 ? 1 : (totalPositions - 1) / 8 + 1, 0);
 
-    std::vector<WriteIn> writeIns;
-    std::vector<std::size_t> regionStart(issueCount);
-    std::vector<int> marks(issueCount, 0);
-    std::vector<std::vector<int>> marked(issueCount);  // CandidateIds
-    std::size_t position = 0;
     for (std::size_t i = 0; i < issueCount; ++i) {
-        const auto info = m_issueIndex.find(issues[i].IssueID);
-        infos[i] = info == m_issueIndex.end() ? &kNoInfo : info->second;
-        regionStart[i] = position;
-        const CCandidateArray& candidates = infos[i]->Candidates;
+        const CCandidateArray& candidates = scratch.infos[i]->Candidates;
         for (int c = 0; c < candidates.GetSize(); ++c) {
             if (ballot.NextVoteBit()) {
-                SetBit(upload.voteBits, position + static_cast<std::size_t>(c));
-                marked[i].push_back(candidates[c].CandidateId);
-                ++marks[i];
+                SetBit(upload.voteBits, scratch.regionStart[i] + static_cast<std::size_t>(c));
+                scratch.marked.push_back(candidates[c].CandidateId);
+                ++scratch.marks[i];
             }
         }
-        position += static_cast<std::size_t>(candidates.GetSize());
-        if (infos[i]->WriteInCandidate != -1 && infos[i]->MaxSelections > 0)
-            position += static_cast<std::size_t>(infos[i]->MaxSelections);
     }
-    const std::size_t totalPositions = position;
 
-    CollectWriteIns(ballot, issueCount, writeIns);
-    for (const WriteIn& writeIn : writeIns) {
+    CollectWriteIns(ballot, issueCount, scratch.writeIns);
+    for (const WriteIn& writeIn : scratch.writeIns) {
         const std::size_t i = static_cast<std::size_t>(writeIn.issueIndex);
-        const std::size_t regionEnd = i + 1 < issueCount ? regionStart[i + 1] : totalPositions;
-        const std::size_t at = regionStart[i] + writeIn.slot;
+        const std::size_t regionEnd = i + 1 < issueCount ? scratch.regionStart[i + 1] : totalPositions;
+        const std::size_t at = scratch.regionStart[i] + writeIn.slot;
         // A write-in lies in its issue's write-in places, which exist only for
         // an issue with a write-in candidate.
-        if (infos[i]->WriteInCandidate == -1 || at >= regionEnd)
+        if (scratch.infos[i]->WriteInCandidate == -1 || at >= regionEnd)
             ThrowInternalError();
         SetBit(upload.voteBits, at);
-        ++marks[i];
+        ++scratch.marks[i];
         if (counted)
-            upload.writeIns.push_back({infos[i]->WriteInCandidate, writeIn.slot, writeIn.text});
+            upload.writeIns.push_back({scratch.infos[i]->WriteInCandidate, writeIn.slot, writeIn.text});
     }
-    upload.voteBits.resize(totalPositions == 0 ? 1 : (totalPositions - 1) / 8 + 1);
 
     if (counted) {
         ++entry.ballotsCast[CIdTriple(where, CId(ballot.BallotID))];
+        for (int candidateId : scratch.marked)
+            ++entry.candidateVotes[CIdTriple(where, CId(candidateId))];
         for (std::size_t i = 0; i < issueCount; ++i) {
-            for (int candidateId : marked[i])
-                ++entry.candidateVotes[CIdTriple(where, CId(candidateId))];
             CIssueTally& tally = entry.issueTallies[CIdTriple(where, CId(issues[i].IssueID))];
             ++tally.timesCounted;
-            if (marks[i] == 0)
+            if (scratch.marks[i] == 0)
                 ++tally.blank;
             else
-                tally.undervotes += infos[i]->MaxSelections - marks[i];
+                tally.undervotes += scratch.infos[i]->MaxSelections - scratch.marks[i];
         }
         for (const CUploadWriteIn& writeIn : upload.writeIns)
             ++entry.candidateVotes[CIdTriple(where, CId(writeIn.candidateId))];

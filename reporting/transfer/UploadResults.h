@@ -55,6 +55,14 @@ public:
     // that do not fit the ballot's issues raise the internal error.
     void AccumulateBallot(CBallotRecord& ballot, CUploadEntry& entry);
 
+    // One write-in as the ballot carries it: the entries of one issue and
+    // slot whose line numbers rise, joined as the results accumulation joins them.
+    struct WriteIn {
+        std::int32_t issueIndex = 0;
+        std::uint8_t slot = 0;
+        std::string text;
+    };
+
     std::vector<CUploadEntry>& Entries() { return m_entries; }
     const std::vector<CUploadEntry>& Entries() const { return m_entries; }
 
@@ -67,4 +75,14 @@ private:
     CId m_downloadKey;
     std::vector<CUploadEntry> m_entries;
     void Index();
+
+    // Working space of AccumulateBallot, kept between ballots.
+    struct Scratch {
+        std::vector<const CIssueInfo*> infos;
+        std::vector<std::size_t> regionStart;
+        std::vector<int> marks;
+        std::vector<int> marked;  // CandidateIds, in ballot order
+        std::vector<WriteIn> writeIns;
+    };
+    Scratch m_scratch;
 };

@@ -165,18 +165,12 @@ void CUploadResultsDlg::AccumulateResults() {
         throw CAPPException("No results loaded to transfer");
 }
 
-int CUploadResultsDlg::TransferStep(CDownloadArchive& stream, int step) {
-    std::vector<CUploadEntry>& entries = m_results.Entries();
-    if (step < 0 || static_cast<std::size_t>(step) >= entries.size())
-        ThrowInternalError();
-    const CUploadEntry& entry = entries[static_cast<std::size_t>(step)];
-    const bool last = static_cast<std::size_t>(step) + 1 == entries.size();
-
-    stream << static_cast<std::int32_t>(kMagic) << std::int32_t{1};
+bool SendUploadEntry(CDownloadArchive& stream, const CUploadEntry& entry,
+                     const std::function<bool(const std::string& question)>& askContinue) {
+    stream << static_cast<std::int32_t>(CTransferDlg::kMagic) << std::int32_t{1};
     stream.Flush();
-    ReadStatus(stream);
+    ReadTransferStatus(stream);
 
-    SetStatus(2, Format("Sending VC %d MC %d", entry.VoteCenterKey, entry.CounterBatchKey));
     std::int32_t ack = 0;
     entry.WriteHeader(stream);
     stream.Flush();
@@ -186,13 +180,25 @@ int CUploadResultsDlg::TransferStep(CDownloadArchive& stream, int step) {
         stream.Flush();
         stream >> ack;
         if (ack != 0)
-            return last ? 1 : 0;
+            return true;
     }
     std::string text;
     stream >> text;
-    const std::string question = Format("Error sending VC %d MC %d\n%s\nContinue with rest of upload?",
-                                        entry.VoteCenterKey, entry.CounterBatchKey, text.c_str());
-    if (PlatformMessageBox(question, "Upload", MB_YESNO | MB_ICONQUESTION) == IDYES)
+    return askContinue(Format("Error sending VC %d MC %d\n%s\nContinue with rest of upload?", entry.VoteCenterKey,
+                              entry.CounterBatchKey, text.c_str()));
+}
+
+int CUploadResultsDlg::TransferStep(CDownloadArchive& stream, int step) {
+    std::vector<CUploadEntry>& entries = m_results.Entries();
+    if (step < 0 || static_cast<std::size_t>(step) >= entries.size())
+        ThrowInternalError();
+    const CUploadEntry& entry = entries[static_cast<std::size_t>(step)];
+    const bool last = static_cast<std::size_t>(step) + 1 == entries.size();
+    SetStatus(2, Format("Sending VC %d MC %d", entry.VoteCenterKey, entry.CounterBatchKey));
+    const bool goOn = SendUploadEntry(stream, entry, [](const std::string& question) {
+        return PlatformMessageBox(question, "Upload", MB_YESNO | MB_ICONQUESTION) == IDYES;
+    });
+    if (goOn)
         return last ? 1 : 0;
     SetAborted();
     return 1;

@@ -34,6 +34,13 @@ std::vector<std::string> ListUploadFiles(const std::string& folder);
 // True for a name "VC<n> CB<n> DL<n>.brs" of a loaded terminal's file.
 bool IsLoadedResultsFileName(const std::string& name);
 
+// Sends one entry on a handshaken stream (messages 1 to 6). A refusal of the
+// header or the totals is put to askContinue with the host's text in the
+// question; true from it goes on. Returns true to go on with the next entry
+// (or to finish), false when the official stopped the upload.
+bool SendUploadEntry(CDownloadArchive& stream, const CUploadEntry& entry,
+                     const std::function<bool(const std::string& question)>& askContinue);
+
 class CUploadResultsDlg : public CTransferDlg {
 public:
     // The touch message dialog's question (OK/Cancel mode 1); the result of

@@ -95,8 +95,12 @@ TEST(DownloadEndToEnd, StoresTheDownloadWritesTheLabelsAndBuildElectionOpensIt) 
         // Build Election opens the medium.
         ASSERT_TRUE(f.doc.CheckMediaDrive());
         EXPECT_EQ(f.doc.OpenNewElection(), 1);
-        if (!reverse)
+        if (!reverse) {
             f.host.WriteLog(testsupport::ArtifactPath("hostsim-download.log").string());
+            // The host's replies of a good download, for the transfer fuzz target.
+            const auto& sent = f.host.Connections().at(0).sent;
+            testsupport::SaveFuzzSeed("transfer", "download", std::string(1, '\0') + std::string(sent.begin(), sent.end()));
+        }
     }
 }
 

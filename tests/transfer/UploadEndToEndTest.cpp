@@ -215,6 +215,8 @@ TEST(UploadEndToEnd, HostTotalsEqualTheScenarioAndTheAccumulatedTables) {
         }
     }
     f.host.WriteLog(testsupport::ArtifactPath("hostsim-upload.log").string());
+    const auto& sent = connections[0].sent;
+    testsupport::SaveFuzzSeed("transfer", "upload", std::string(1, '\1') + std::string(sent.begin(), sent.end()));
 }
 
 TEST(UploadEndToEnd, UploadNeverWritesTheSettingsAndLocalNetworkNeverDials) {
