@@ -147,3 +147,12 @@ TEST(DownloadEndToEnd, FailedPrintIsShownAndTheDownloadStillCounts) {
         EXPECT_EQ(f.MediaFiles(), (std::vector<std::string>{"election.dld", "label.txt"}));
     }
 }
+
+TEST(DownloadEndToEnd, HostServesTheBodyOfAnExistingDownloadFile) {
+    testsupport::TempDir dir;
+    const electiongen::Election election = SampleElection();
+    electiongen::WriteDownloadFile((dir / "election.dld").string(), election, 3);
+    EXPECT_EQ(hostsim::DownloadBodyFromFile((dir / "election.dld").string()), hostsim::DownloadBody(election));
+    testsupport::WriteFileBytes(dir / "other.dld", "not gzip, not a download");
+    EXPECT_THROW(hostsim::DownloadBodyFromFile((dir / "other.dld").string()), std::runtime_error);
+}

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <fstream>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -121,6 +122,38 @@ struct ScriptedConfirm {
         };
     }
 };
+
+// A stand-in for pppd: records its arguments and the mode and contents of the
+// options file the peer entry names, writes a pid file, and exits with the
+// status in the file "status" (0 when missing).
+struct StandInDialler {
+    testsupport::TempDir dir;
+    std::string peers = dir.folder() + "peers/";
+    std::string run = dir.folder() + "run/";
+
+    StandInDialler() {
+        fs::create_directories(peers);
+        fs::create_directories(run);
+        const std::string script = dir.folder() + "pppd";
+        std::ofstream out(script);
+        out << "#!/bin/sh\n"
+            << "d='" << dir.folder() << "'\n"
+            << "printf '%s\\n' \"$@\" > \"$d/args\"\n"
+            << "secret=$(sed -n 's/^file \"\\(.*\\)\"$/\\1/p' \"$d/peers/$2\")\n"
+            << "stat -c %a \"$secret\" > \"$d/secret-mode\"\n"
+            << "cat \"$secret\" > \"$d/secret-text\"\n"
+            << "status=0; [ -f \"$d/status\" ] && status=$(cat \"$d/status\")\n"
+            << "[ \"$status\" = 0 ] && echo 999999 > \"$d/run/ppp-$2.pid\"\n"
+            << "exit $status\n";
+        out.close();
+        fs::permissions(script, fs::perms::owner_all);
+        SetSetting(kProductKey, "PppCommand", script);
+        SetSetting(kProductKey, "PppPeersFolder", peers);
+        SetSetting(kProductKey, "PppRunFolder", run);
+    }
+    std::string Read(const std::string& name) const { return testsupport::ReadFileBytes(dir / name); }
+};
+
 
 struct TerminalFixture {
     testsupport::ScopedRegistryRoot registry;

@@ -441,3 +441,41 @@ TEST(UploadEndToEnd, CheckInStationUploadsTheLoadedTerminalsFiles) {
                                         "VCx CB1 DL1.brs", "election.brs"}));
     SetProgramVariant(previous);
 }
+
+TEST(UploadEndToEnd, OverAModemTheTransferDialsFirstAndHangsUpAfter) {
+    struct Case {
+        const char* name;
+        std::string status;  // the stand-in dialler's exit status
+        std::vector<std::string> boxes;
+    };
+    const std::vector<Case> cases = {
+        {"the link comes up", "0", {"Transfer Completed"}},
+        {"the modem cannot dial", "8", {"RAS Failed - The modem could not dial the host", "Transfer Failed"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UploadFixture f;
+        f.OpenElection();
+        f.WriteBallots({Scenario()[0]});
+        StandInDialler dialler;
+        testsupport::WriteFileBytes(dialler.dir / "status", c.status + "\n");
+        SetSetting(std::string(kProductKey) + "\\Modems", "Acme Fax", "/dev/ttyUSB0");
+        f.Upload([](CUploadResultsDlg& d) {
+            d.SetConfirm([calls = 0](CTransferParams& p, const std::string&) mutable {
+                LoadTransferParams(p);
+                EXPECT_EQ(p.TypeName, "Acme Fax");  // the first modem, as nothing chose another
+                return calls++ == 0 ? IDOK : IDCANCEL;
+            });
+        });
+        EXPECT_EQ(f.boxes.Texts(), c.boxes);
+        // The entry was written from the election's phone number; the password
+        // went only into the secrets file, which is gone again.
+        EXPECT_NE(testsupport::ReadFileBytes(fs::path(dialler.peers) / "OrvelHOST").find("ATDT555-0100"),
+                  std::string::npos);
+        EXPECT_EQ(dialler.Read("args"), "call\nOrvelHOST\nupdetach\n");
+        EXPECT_EQ(dialler.Read("secret-mode"), "600\n");
+        EXPECT_EQ(dialler.Read("secret-text"), "user \"cedarfalls01\"\npassword \"vh-2026-cf\"\n");
+        EXPECT_FALSE(fs::exists(fs::path(dialler.peers) / "OrvelHOST.secret"));
+        EXPECT_EQ(f.host.Entries().size(), c.status == "0" ? 1u : 0u);
+    }
+}

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <map>
+#include <stdexcept>
+#include <zlib.h>
 
 #include "DownloadWriter.h"
 
@@ -9,6 +11,22 @@ namespace hostsim {
 
 std::string DownloadBody(const electiongen::Election& election) {
     return electiongen::EncodeDownload(election, 3).substr(8);
+}
+
+std::string DownloadBodyFromFile(const std::string& path) {
+    gzFile file = gzopen(path.c_str(), "rb");
+    if (!file)
+        throw std::runtime_error("cannot open " + path);
+    std::string bytes;
+    char buffer[65536];
+    int got = 0;
+    while ((got = gzread(file, buffer, sizeof buffer)) > 0)
+        bytes.append(buffer, static_cast<std::size_t>(got));
+    const bool failed = got < 0;
+    gzclose(file);
+    if (failed || bytes.size() < 8 || bytes.compare(0, 4, "\x98\xC0\x2C\x01", 4) != 0)
+        throw std::runtime_error(path + " is not an election download file");
+    return bytes.substr(8);
 }
 
 ElectionModel ModelFromElection(const electiongen::Election& election) {

@@ -55,7 +55,7 @@ std::vector<hostsim::ScriptedFault> LoadFaults(const std::string& path) {
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: marvessa_hostsim --election DESCRIPTION.json [--port N] [--log FILE]\n"
+                 "usage: marvessa_hostsim (--election DESCRIPTION.json | --dld election.dld) [--port N] [--log FILE]\n"
                  "                        [--faults FAULTS.json] [--refuse-unknown-keys]\n");
     return 2;
 }
@@ -63,7 +63,7 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string election, log, faults;
+    std::string election, dld, log, faults;
     int port = 3032;
     bool refuseUnknown = false;
     for (int i = 1; i < argc; ++i) {
@@ -71,6 +71,8 @@ int main(int argc, char** argv) {
         auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : std::string(); };
         if (arg == "--election")
             election = next();
+        else if (arg == "--dld")
+            dld = next();
         else if (arg == "--port")
             port = std::atoi(next().c_str());
         else if (arg == "--log")
@@ -82,15 +84,19 @@ int main(int argc, char** argv) {
         else
             return Usage();
     }
-    if (election.empty() || port < 0 || port > 65535)
+    if ((election.empty() && dld.empty()) || port < 0 || port > 65535)
         return Usage();
     try {
-        const electiongen::Election e = electiongen::LoadDescription(election);
         hostsim::HostSimulator host;
-        host.SetDownloadBody(hostsim::DownloadBody(e));
-        host.SetElectionModel(hostsim::ModelFromElection(e));
-        host.SetKnownKeys(e.header.electionId, e.header.voteCenterKey, e.header.counterBatchKey,
-                          hostsim::DownloadKey(e));
+        if (!election.empty()) {
+            const electiongen::Election e = electiongen::LoadDescription(election);
+            host.SetDownloadBody(hostsim::DownloadBody(e));
+            host.SetElectionModel(hostsim::ModelFromElection(e));
+            host.SetKnownKeys(e.header.electionId, e.header.voteCenterKey, e.header.counterBatchKey,
+                              hostsim::DownloadKey(e));
+        }
+        if (!dld.empty())
+            host.SetDownloadBody(hostsim::DownloadBodyFromFile(dld));
         host.SetRefuseUnknownKeys(refuseUnknown);
         if (!faults.empty())
             host.SetFaults(LoadFaults(faults));
