@@ -98,7 +98,7 @@ TEST(DownloadEndToEnd, StoresTheDownloadWritesTheLabelsAndBuildElectionOpensIt) 
         if (!reverse) {
             f.host.WriteLog(testsupport::ArtifactPath("hostsim-download.log").string());
             // The host's replies of a good download, for the transfer fuzz target.
-            const auto& sent = f.host.Connections().at(0).sent;
+            const std::vector<std::uint8_t> sent = f.host.Connections().at(0).sent;
             testsupport::SaveFuzzSeed("transfer", "download", std::string(1, '\0') + std::string(sent.begin(), sent.end()));
         }
     }

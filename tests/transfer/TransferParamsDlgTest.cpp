@@ -150,7 +150,10 @@ TEST(TransferParams, EditDialogTypesFieldsAndLimits) {
     auto* password = qobject_cast<QLineEdit*>(GetDlgItem(&dialog, CEditTransferParamsDlg::IDC_PASSWORD));
     EXPECT_EQ(password->echoMode(), QLineEdit::Password);
     EXPECT_TRUE(password->isEnabled());
-    EXPECT_NE(dialog.findChild<CKeyboardWnd*>(), nullptr);
+    int keyboards = 0;
+    for (QObject* child : dialog.children())
+        keyboards += dynamic_cast<CKeyboardWnd*>(child) != nullptr;
+    EXPECT_EQ(keyboards, 1);
     SavePicture(dialog, "dialog-506-edit-transfer-parameters.png");
 
     // The local network disables the dial-up fields and keeps their values.
