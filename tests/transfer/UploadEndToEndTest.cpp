@@ -339,14 +339,20 @@ TEST(UploadEndToEnd, AbortEndsAWaitAtOnce) {
     f.WriteBallots({Scenario()[0]});
     f.host.SetFaults({{0, "handshake", {hostsim::Fault::Action::Withhold, "", 0, 0}}});
     const auto start = std::chrono::steady_clock::now();
-    f.Upload([](CUploadResultsDlg& d) {
-        d.SetProgressShown([](CProgressThreadDlg& dialog) {
-            QTimer::singleShot(100, &dialog, [&dialog] {
+    f.Upload([&f](CUploadResultsDlg& d) {
+        d.SetProgressShown([&f](CProgressThreadDlg& dialog) {
+            // Once the host holds the connection, the worker waits for its answer.
+            auto* poll = new QTimer(&dialog);
+            QObject::connect(poll, &QTimer::timeout, &dialog, [&f, &dialog, poll] {
+                if (f.host.Connections().empty())
+                    return;
+                poll->stop();
                 // The progress dialog while the host keeps silent.
                 dialog.grab().save(
                     QString::fromStdString(testsupport::ArtifactPath("dialog-504-transfer-progress.png").string()));
                 dialog.OnAbort();
             });
+            poll->start(10);
         });
     });
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
