@@ -166,10 +166,13 @@ void CUploadResultsDlg::AccumulateResults() {
 }
 
 bool SendUploadEntry(CDownloadArchive& stream, const CUploadEntry& entry,
-                     const std::function<bool(const std::string& question)>& askContinue) {
+                     const std::function<bool(const std::string& question)>& askContinue,
+                     const std::function<void()>& accepted) {
     stream << static_cast<std::int32_t>(CTransferDlg::kMagic) << std::int32_t{1};
     stream.Flush();
     ReadTransferStatus(stream);
+    if (accepted)
+        accepted();
 
     std::int32_t ack = 0;
     entry.WriteHeader(stream);
@@ -194,10 +197,12 @@ int CUploadResultsDlg::TransferStep(CDownloadArchive& stream, int step) {
         ThrowInternalError();
     const CUploadEntry& entry = entries[static_cast<std::size_t>(step)];
     const bool last = static_cast<std::size_t>(step) + 1 == entries.size();
-    SetStatus(2, Format("Sending VC %d MC %d", entry.VoteCenterKey, entry.CounterBatchKey));
-    const bool goOn = SendUploadEntry(stream, entry, [](const std::string& question) {
-        return PlatformMessageBox(question, "Upload", MB_YESNO | MB_ICONQUESTION) == IDYES;
-    });
+    const bool goOn = SendUploadEntry(
+        stream, entry,
+        [](const std::string& question) {
+            return PlatformMessageBox(question, "Upload", MB_YESNO | MB_ICONQUESTION) == IDYES;
+        },
+        [&] { SetStatus(2, Format("Sending VC %d MC %d", entry.VoteCenterKey, entry.CounterBatchKey)); });
     if (goOn)
         return last ? 1 : 0;
     SetAborted();

@@ -38,8 +38,10 @@ bool IsLoadedResultsFileName(const std::string& name);
 // header or the totals is put to askContinue with the host's text in the
 // question; true from it goes on. Returns true to go on with the next entry
 // (or to finish), false when the official stopped the upload.
+// accepted is called once the host has accepted the first message.
 bool SendUploadEntry(CDownloadArchive& stream, const CUploadEntry& entry,
-                     const std::function<bool(const std::string& question)>& askContinue);
+                     const std::function<bool(const std::string& question)>& askContinue,
+                     const std::function<void()>& accepted = {});
 
 class CUploadResultsDlg : public CTransferDlg {
 public:

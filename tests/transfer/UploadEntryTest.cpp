@@ -5,9 +5,13 @@
 
 #include "../reporting/stream/MemoryFile.h"
 #include "HostSimulator.h"
+#include "TestSupport.h"
+#include "election/BallotResultsFile.h"
+#include "election/util/ProgramVariant.h"
 #include "election/util/APPException.h"
 #include "reporting/stream/DownloadArchive.h"
 #include "reporting/transfer/UploadResults.h"
+#include "reporting/transfer/UploadResultsDlg.h"
 
 namespace {
 
@@ -232,4 +236,75 @@ TEST(UploadEntry, CountsAbove65535CannotBeCarried) {
     CUploadEntry entry;
     entry.ballots.resize(65536);
     EXPECT_THROW(entry.WriteTotals(out), CAPPException);
+}
+
+TEST(UploadEntry, CheckInStationTalliesALoadedTerminalsFileInItsLargerMaps) {
+    const ProgramVariant previous = GetProgramVariant();
+    SetProgramVariant(ProgramVariant::CheckIn);
+    testsupport::TempDir folder;
+    CElectionHeader header;
+    header.systemCode = "ZTK";
+    header.ElectionID = 12;
+    header.VoteCenterKey = 3;
+    header.CounterBatchKey = 41;
+    header.CounterBatchId = 4;
+    header.DownloadVersion = 2;
+    header.pollStatus = 6;
+    const std::string name = "VC3 CB4 DL2.brs";
+    ASSERT_TRUE(IsLoadedResultsFileName(name));
+    {
+        CBallotResultsFile file(header, folder.folder(), "", CBallotResultsFile::Station::checkIn);
+        file.Open(CRedundantRecordFile::modeCreateFile, name);
+        for (int i = 0; i < 3; ++i) {
+            CBallotRecord ballot = Ballot({1, 0, 0, 0, 1});
+            file.AppendBallot(ballot);
+        }
+    }
+    CUploadResults results = MakeResults();
+    results.AccumulateFile(header, folder.folder(), name, 9);
+    ASSERT_EQ(results.Entries().size(), 1u);
+    const CUploadEntry& entry = results.Entries()[0];
+    EXPECT_EQ(entry.recordCount, 3);
+    EXPECT_EQ(entry.VoteCenterId, 9);
+    EXPECT_EQ(entry.CounterBatchId, 4);
+    EXPECT_EQ(entry.ballots.size(), 3u);
+    EXPECT_EQ(entry.issueTallies.GetHashTableSize(), 24541u);
+    EXPECT_EQ(entry.candidateVotes.GetHashTableSize(), 24541u);
+    EXPECT_EQ(entry.ballotsCast.GetHashTableSize(), 2231u);
+    SetProgramVariant(previous);
+}
+
+TEST(UploadEntry, FileThatFailsPartwayKeepsOnlyTheBallotsRead) {
+    testsupport::TempDir folder;
+    CElectionHeader header;
+    header.systemCode = "ZTK";
+    header.ElectionID = 12;
+    header.VoteCenterKey = 3;
+    header.CounterBatchKey = 41;
+    header.CounterBatchId = 1;
+    header.DownloadVersion = 2;
+    header.pollStatus = 5;
+    {
+        CBallotResultsFile file(header, folder.folder(), "");
+        file.Open(CRedundantRecordFile::modeCreateFile);
+        for (int ballotId : {1, 1, 9, 1}) {  // the third ballot's BallotID is unknown
+            CBallotRecord ballot = Ballot({1, 0, 0, 0, 1});
+            ballot.BallotID = ballotId;
+            file.AppendBallot(ballot);
+        }
+    }
+    CUploadResults results = MakeResults();
+    try {
+        results.AccumulateFile(header, folder.folder(), "election.brs", 7);
+        ADD_FAILURE() << "accepted";
+    } catch (const CException& e) {
+        EXPECT_EQ(CaughtErrorText(e), "Ballot 9 does not exist");
+    }
+    ASSERT_EQ(results.Entries().size(), 1u);
+    const CUploadEntry& entry = results.Entries()[0];
+    EXPECT_EQ(entry.recordCount, 2);  // the entry claims only what it carries
+    EXPECT_EQ(entry.ballots.size(), 2u);
+    const CIdPair where(CId(kKey), CId(101));
+    CIdTripleMap<std::int32_t> cast = entry.ballotsCast;
+    EXPECT_EQ(cast[CIdTriple(where, CId(1))], 2);
 }
