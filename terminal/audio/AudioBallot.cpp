@@ -117,7 +117,7 @@ void CAudioBallot::LoadBallot(CElectionDoc& document, const CAudioVoter& voter) 
 // ---- the state machine ---------------------------------------------------
 
 int CAudioBallot::OnEvent(int event) {
-    if (m_failed)
+    if (m_failed || m_finished)
         return 0;
     if (event == 0) {
         if (PlayNext(false))
@@ -150,6 +150,9 @@ int CAudioBallot::Dispatch(int event) {
     ClearQueue();
     if (m_cast) {
         if (event == '9') {
+            // One answer casts the ballot: keys that come before the dialog
+            // has closed must not record it again.
+            m_finished = true;
             if (RecordBallot()) {
                 QueueWaveFile("VoteRecorded.wav");
                 PlayNext(true);

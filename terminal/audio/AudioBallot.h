@@ -79,6 +79,8 @@ public:
 
     // True once a fatal error was reported; the engine then stays silent.
     bool HasFailed() const { return m_failed; }
+    // True once the voter cast the ballot; later events do nothing.
+    bool IsFinished() const { return m_finished; }
 
     // Inspection, for the dialog and tests.
     const std::vector<AudioRace>& Races() const { return m_races; }
@@ -137,4 +139,5 @@ private:
     std::vector<QueuedClip> m_queue;
     std::size_t m_queuePosition = 0;
     bool m_failed = false;
+    bool m_finished = false;  // the ballot was cast (or its recording failed)
 };

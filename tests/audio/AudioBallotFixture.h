@@ -184,6 +184,9 @@ public:
     explicit AudioVoteRun(AudioElection& e, CAudioVoter voter = DefaultVoter())
         : election(e), vote(e.doc, host, timer, device, e.MainFolder(), std::chrono::milliseconds(10000)) {
         WaveOutSetVolume(0xFFFFFFFF);
+        card.card.present = true;
+        card.card.type = 0x21;  // a voter's card with the audio-ballot mark
+        card.card.id = std::to_string(voter.idNumber);
         SetCardCalls(&card);
         vote.Start(voter);
     }
