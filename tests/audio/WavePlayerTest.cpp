@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "RecordingWaveDevice.h"
 #include "WaveTestSupport.h"
@@ -75,9 +76,12 @@ TEST(WavePlayer, AStoppedOrReplacedClipReportsNothing) {
     EXPECT_TRUE(f.device->Log().back().stopped);
 
     // Its end already on the way to the GUI thread when it is stopped.
+    // (No events are handled meanwhile, so the end cannot arrive before the stop.)
     f.player.Play(kClipA, false);
     ASSERT_TRUE(f.device->EndClip());
-    ASSERT_TRUE(ProcessEventsUntil([&] { return !f.device->IsPlaying(); }));
+    for (int i = 0; i < 500 && f.device->IsPlaying(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // time to post its end
     f.player.Stop();
     DrainEvents();
     EXPECT_EQ(f.ends, 0);
