@@ -24,6 +24,8 @@
 #include "terminal/ErrorView.h"
 #include "terminal/FormView.h"
 #include "terminal/IdleDriver.h"
+#include "terminal/LangSelView.h"
+#include "terminal/OpenPrimView.h"
 #include "terminal/StandIns.h"
 #include "terminal/SystemShutdown.h"
 #include "terminal/splash/SplashWnd.h"
@@ -87,8 +89,10 @@ CCastwellApp::CCastwellApp()
     s_app = this;
     m_factories[kClosed] = [](QWidget* parent) -> CFormView* { return new CClosedPollView(parent); };
     m_factories[kError] = [](QWidget* parent) -> CFormView* { return new CErrorView(parent); };
-    for (int state : {kPollsOpen, kAdministrator, kBallot, kExit, kInstructions, kPartyChoice, kLanguageChoice})
+    for (int state : {kPollsOpen, kAdministrator, kBallot, kExit, kInstructions})
         m_factories[state] = [state](QWidget* parent) -> CFormView* { return new CStandInView(state, parent); };
+    m_factories[kPartyChoice] = [](QWidget* parent) -> CFormView* { return new COpenPrimView(parent); };
+    m_factories[kLanguageChoice] = [](QWidget* parent) -> CFormView* { return new CLangSelView(parent); };
 }
 
 CCastwellApp::~CCastwellApp() {
@@ -468,11 +472,15 @@ void CCastwellApp::RouteVoterCard() {
     } else if (ElectionIsOpenPrimary()) {
         SetViewState(kPartyChoice);
     } else if (m_card.Type & CCardInfo::kAudio) {
-        CModalScope modal;
-        m_audioBallot(m_document.get());
+        RunAudioBallot();
     } else {
         SetViewState(kInstructions);
     }
+}
+
+void CCastwellApp::RunAudioBallot() {
+    CModalScope modal;
+    m_audioBallot(m_document.get());
 }
 
 int CCastwellApp::ElectionLanguageCount() const {

@@ -119,6 +119,11 @@ public:
     bool ReadCard(CCardInfo& card);
     void ReleaseCard();
     bool FindBallotForCard();
+    // Runs the audio ballot for the card in the reader; no idle turn runs
+    // while it is open. It selects the exit screen itself when it ends.
+    void RunAudioBallot();
+    // Whether the open election is an open primary (internal error when none is open).
+    virtual bool ElectionIsOpenPrimary() const;
     void SetEjectPending() { m_ejectPending = 1; }
     bool IsEjectPending() const { return m_ejectPending != 0; }
     bool IsReadingCard() const { return m_readingCard != 0; }
@@ -136,6 +141,7 @@ public:
     CCardInfo* GetCardInfo() { return &m_card; }
     int GetCardLevel1Id() const { return m_card.Level1; }
     int GetCardLevel2Id() const { return m_card.Level2; }
+    int GetCardLevel3Id() const { return m_card.Level3; }
     int GetPartyId() const { return m_card.Party; }
     void SetPartyId(int party) { m_card.Party = party; }
     int GetBallotId() const { return m_ballotId; }
@@ -175,7 +181,6 @@ public:
 protected:
     // What the card rules ask of the open election (internal error when none is open).
     virtual int ElectionLanguageCount() const;
-    virtual bool ElectionIsOpenPrimary() const;
     // The first ballot whose boundaries match (-1 leaves a column out); false when none.
     virtual bool LookUpBallot(int level1, int level2, int level3, int party, int& ballot);
 

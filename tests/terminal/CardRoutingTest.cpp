@@ -69,6 +69,9 @@ TEST_F(CardRoutingTest, EachCardLeadsToItsState) {
         pinDialogs = audioBallots = 0;
         pinAnswer = c.pinAnswer;
         TestApp& app = Started();
+        // Routing only: the language and party screens need an open election.
+        for (int state : {CCastwellApp::kPartyChoice, CCastwellApp::kLanguageChoice})
+            app.SetViewFactory(state, [state](QWidget* parent) -> CFormView* { return new CStandInView(state, parent); });
         app.languages = c.languages;
         app.openPrimary = c.openPrimary;
         app.ballotFound = c.ballotFound;
