@@ -8,12 +8,11 @@
 
 void CTouchFormView::InvalidateRect(const QRect& area, bool /*erase*/) { update(area); }
 
-void CTouchFormView::SetCapture() { grabMouse(); }
+// A widget keeps the pointer from press to release by itself: a button held
+// down gets its release wherever it happens.
+void CTouchFormView::SetCapture() {}
 
-void CTouchFormView::ReleaseCapture() {
-    if (QWidget::mouseGrabber() == this)
-        releaseMouse();
-}
+void CTouchFormView::ReleaseCapture() {}
 
 QRect CTouchFormView::ControlRect(int id) const {
     QWidget* control = Control(id);

@@ -79,6 +79,9 @@ public:
     bool openElection = false;  // answer from the document's open election instead
     int languages = 1;
     bool openPrimary = false;
+    // An open primary whatever the election says: Build Election marks no
+    // election with party ballot boundaries as one.
+    bool forceOpenPrimary = false;
     bool ballotFound = true;
     int lookUps = 0;
 
@@ -87,7 +90,7 @@ protected:
         return openElection ? CCastwellApp::ElectionLanguageCount() : languages;
     }
     bool ElectionIsOpenPrimary() const override {
-        return openElection ? CCastwellApp::ElectionIsOpenPrimary() : openPrimary;
+        return forceOpenPrimary || (openElection ? CCastwellApp::ElectionIsOpenPrimary() : openPrimary);
     }
     bool LookUpBallot(int level1, int level2, int level3, int party, int& ballot) override {
         ++lookUps;

@@ -1,0 +1,193 @@
+#pragma once
+// A terminal with an election open on its medium: the test's election
+// description (JSON) is written by the election generator into the medium's
+// download file, the administrator opens the polls, and the frame is the
+// size of the voting screen. Modal dialogs are answered by AnswerModal.
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTimer>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "TerminalFixture.h"
+#include "election/ui/ElectionDoc.h"
+#include "platform/Windows1252.h"
+#include "platform/qt/DialogTemplate.h"
+#include "terminal/StandIns.h"
+
+namespace terminaltest {
+
+// Pieces of an election description.
+struct ElectionSketch {
+    std::vector<std::string> languageCodes = {"en"};
+    int parties = 0;            // parties P1..Pn, one party ballot each (boundaries carry the party)
+    std::string contests;       // JSON array body of the nonpartisan contests; one plain contest by default
+    std::string extra;          // further top-level members, with a leading comma
+};
+
+inline ElectionSketch Sketch(std::vector<std::string> codes, int parties = 0, std::string contests = {},
+                             std::string extra = {}) {
+    ElectionSketch sketch;
+    sketch.languageCodes = std::move(codes);
+    sketch.parties = parties;
+    sketch.contests = std::move(contests);
+    sketch.extra = std::move(extra);
+    return sketch;
+}
+
+inline std::string LanguageName(const std::string& code) {
+    static const std::vector<std::pair<std::string, std::string>> names = {
+        {"en", "English"}, {"es", "Espa\xc3\xb1ol"}, {"fr", "Fran\xc3\xa7" "ais"}, {"pt", "Portugu\xc3\xaas"},
+        {"de", "Deutsch"}, {"it", "Italiano"}, {"nl", "Nederlands"}, {"sv", "Svenska"},
+        {"pl", "Polski"},  {"da", "Dansk"},    {"fi", "Suomi"},      {"no", "Norsk"}};
+    for (const auto& [c, name] : names) {
+        if (c == code)
+            return name;
+    }
+    return code;
+}
+
+// UTF-8 text as the Windows-1252 bytes the database stores.
+inline std::string AnsiFromUtf8ForTest(const std::string& utf8) {
+    std::string ansi;
+    for (QChar c : QString::fromUtf8(utf8))
+        ansi += UnicodeToWindows1252(c.unicode());
+    return ansi;
+}
+
+inline std::string ElectionJson(const ElectionSketch& sketch) {
+    std::string json = R"({
+  "election": {
+    "id": 20261103, "title": "Test Election", "date": "November 3, 2026",
+    "voteCenter": { "key": 3101, "id": 1, "label": "Test Hall" },
+    "download": { "version": 1, "copy": 1, "key": 710001, "name": "test" },
+    "counterBatch": { "key": 52001, "id": 1 },
+    "host": { "phone": "555-0100", "server": "192.0.2.10", "pppHint": 0, "pppUser": "t", "pppPassword": "p" }
+  },
+  "languages": [)";
+    std::string headers, starts;
+    for (std::size_t i = 0; i < sketch.languageCodes.size(); ++i) {
+        const std::string& code = sketch.languageCodes[i];
+        json += std::string(i ? ", " : "") + R"({ "id": )" + std::to_string(i + 1) + R"(, "code": ")" + code +
+                R"(", "name": ")" + LanguageName(code) + R"(", "locale": )" + (i == 0 ? "1033" : "2000") + " }";
+        headers += std::string(i ? ", " : "") + "\"" + code + "\": \"Choose " + code + "\"";
+        starts += std::string(i ? ", " : "") + "\"" + code + "\": \"Start " + code + "\"";
+    }
+    json += "],\n  \"screenTexts\": { \"overrides\": { \"50\": {" + headers + "}, \"70\": {" + starts + "} } },\n";
+    json += R"(  "districts": [ { "id": 1, "name": "District", "precincts": [ { "id": 101, "name": "Precinct 101" } ] } ],)";
+    json += "\n  \"parties\": [";
+    for (int p = 1; p <= sketch.parties; ++p) {
+        json += std::string(p > 1 ? ", " : "") + R"({ "id": )" + std::to_string(p) + R"(, "code": "P)" +
+                std::to_string(p) + R"(", "name": "Party )" + std::to_string(p) + R"(", "sequence": )" +
+                std::to_string(p) + " }";
+    }
+    json += "],\n  \"contests\": [";
+    json += sketch.contests.empty()
+                ? std::string(R"({ "id": 1, "title": "Mayor", "choices": [ { "name": "Helen Brandt" }, { "name": "Oscar Delgado" } ] })")
+                : sketch.contests;
+    for (int p = 1; p <= sketch.parties; ++p) {
+        json += R"(, { "id": )" + std::to_string(100 + p) + R"(, "party": "P)" + std::to_string(p) +
+                R"(", "title": "Committee, Party )" + std::to_string(p) + R"(", "choices": [ { "name": "Member )" +
+                std::to_string(p) + R"(", "party": "P)" + std::to_string(p) + R"(" } ] })";
+    }
+    json += "],\n  \"ballots\": [";
+    if (sketch.parties == 0)
+        json += R"({ "id": 1, "contests": "all", "precincts": "all" })";
+    for (int p = 1; p <= sketch.parties; ++p) {
+        json += std::string(p > 1 ? ", " : "") + R"({ "id": )" + std::to_string(p) + R"(, "forParty": "P)" +
+                std::to_string(p) + R"(", "boundaryParty": "P)" + std::to_string(p) +
+                R"(", "contests": "all", "precincts": "all" })";
+    }
+    json += "],\n  \"headers\": [ { \"id\": 1, \"type\": \"title\" }, { \"id\": 2, \"type\": \"footer\" } ],\n";
+    json += "  \"reportScript\": { \"size\": 100, \"seed\": 3 }" + sketch.extra + "\n}\n";
+    return json;
+}
+
+// Clicks the button with control id `id` of the next modal dialog that opens.
+inline void AnswerModal(int id) {
+    auto* timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, id] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        if (auto* button = qobject_cast<QPushButton*>(GetDlgItem(modal, id)))
+            button->click();
+    });
+    timer->start();
+}
+
+class OpenElectionTest : public TerminalTest {
+protected:
+    void SetUp() override {
+        TerminalTest::SetUp();
+        namespace fs = std::filesystem;
+        fs::create_directories(work / "system");
+        for (const char* name : {"election.mdb", "layout.sty", "Tessaly.MDW"})
+            fs::copy_file(fs::path(MARVESSA_BINARY_DIR) / "system" / name, work / "system" / name);
+        fs::create_directories(work / "media");
+        testsupport::WriteFileBytes(work / "media" / "label.txt", "TEST HALL\n");
+        SetDword(kProductKey, "MediaIsPlainFolder", 1);
+    }
+
+    void TearDown() override {
+        if (app && app->GetDocument())
+            app->GetDocument()->CloseElection();
+        TerminalTest::TearDown();
+    }
+
+    // Writes the election's download file onto the medium.
+    void Generate(const ElectionSketch& sketch) {
+        const std::filesystem::path description = work / "election.json";
+        testsupport::WriteFileBytes(description, ElectionJson(sketch));
+        const std::string command = "'" + std::string(MARVESSA_BINARY_DIR) + "/tools/electiongen/electiongen' --output '" +
+                                    (work / "media" / "election.dld").string() + "' '" + description.string() +
+                                    "' > /dev/null";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+    }
+
+    // A started terminal with the polls open on the generated election.
+    TestApp& PollsOpen(const ElectionSketch& sketch) {
+        Generate(sketch);
+        TestApp& opened = MakeApp();
+        opened.openElection = true;
+        opened.SetDocumentFactory([] {
+            auto doc = std::make_unique<CElectionDoc>();
+            doc->SetPrompt([](const std::string& text, int) {
+                ADD_FAILURE() << "unexpected question: " << text;
+                return IDCANCEL;
+            });
+            return doc;
+        });
+        EXPECT_TRUE(opened.InitInstance(false));
+        opened.GetIdleDriver()->Stop();
+        opened.GetMainFrame()->setGeometry(0, 0, 1024, 768);
+        CStandInView::OpenPollsFromMedium();
+        EXPECT_EQ(opened.GetViewState(), CCastwellApp::kPollsOpen) << opened.GetLastError();
+        return opened;
+    }
+
+    // A voter's card of the test precinct arrives and is routed.
+    void InsertVoterCard(int type, int party = -1) {
+        reader.card = ScriptedCard{true, type, "VOTER1", "9264", 0, party, 1, 101, -1, {}};
+        app->OnIdle(0);
+    }
+
+    template <class View>
+    View* Active() const {
+        return dynamic_cast<View*>(app->GetMainFrame()->GetActiveView());
+    }
+};
+
+// The centre of an element's rectangle.
+template <class Element>
+QPoint CentreOf(const Element& element) {
+    return element.rect.ToQRect().center();
+}
+
+}  // namespace terminaltest
