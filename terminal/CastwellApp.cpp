@@ -20,6 +20,7 @@
 #include "election/util/TokenArchive.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
+#include "terminal/AudiraDlg.h"
 #include "terminal/ClosedPollView.h"
 #include "terminal/ErrorView.h"
 #include "terminal/FormView.h"
@@ -78,7 +79,10 @@ CCastwellApp::CCastwellApp()
     : m_clock(SteadyNow),
       m_localTime(LocalNow),
       m_pinDialog(RunStandInPinDialog),
-      m_audioBallot([this](CElectionDoc*) { EndBallot(true); }),
+      m_audioBallot([](CElectionDoc* document) {
+          CAudiraDlg dialog(document);
+          dialog.DoModal();
+      }),
       m_shutdown([] { return RunSystemShutdown(); }),
       m_programExit([this] {
           if (m_frame)

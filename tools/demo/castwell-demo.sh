@@ -21,8 +21,10 @@ rm -rf "$demo" "$shots"
 mkdir -p "$demo/media" "$demo/main" "$demo/work" "$demo/registry" "$shots"
 
 # The election medium: the sample's download file and a label file.
+# The audio ballot's prompts go into the terminal's main folder, spoken where
+# espeak-ng is installed.
 "$build/tools/electiongen/electiongen" --output "$demo/media/election.dld" \
-    "$source_dir/tools/elections/minimal.json"
+    --speech --prompts "$demo/main/" "$source_dir/tools/elections/minimal.json"
 printf 'MINIMAL SAMPLE ELECTION\nDEMO VOTE CENTRE\n' > "$demo/media/label.txt"
 cp "$build/castwell/hand.bmp" "$demo/work/"
 
