@@ -47,6 +47,28 @@ bool ScriptedBoxes::Saw(const std::string& text) const {
     return std::find(shown.begin(), shown.end(), text) != shown.end();
 }
 
+std::int32_t StationCard::EjectCard(std::int32_t* slot) {
+    const std::int32_t status = ScriptedCardCalls::EjectCard(slot);
+    if (status == 0)
+        card.present = false;
+    return status;
+}
+
+std::int32_t StationCard::LoadCard(std::int32_t* slot, std::int32_t tries) {
+    if (!card.present && !waiting.empty()) {
+        card = waiting.front();
+        waiting.pop_front();
+        card.present = true;
+    }
+    return ScriptedCardCalls::LoadCard(slot, tries);
+}
+
+void StationCard::Insert(std::int32_t type) {
+    card = ScriptedCard{};
+    card.present = true;
+    card.type = type;
+}
+
 Station::Station() {
     SetProgramVariant(ProgramVariant::CheckIn);
     for (const char* name : {"election.mdb", "layout.sty", "Tessaly.MDW"})

@@ -32,6 +32,16 @@ struct ScriptedBoxes {
     bool Saw(const std::string& text) const;
 };
 
+// The scripted reader with hands: an ejected card is taken out, and the
+// next card in the queue goes in when the station next loads one.
+struct StationCard : ScriptedCardCalls {
+    std::deque<ScriptedCard> waiting;
+    std::int32_t EjectCard(std::int32_t* slot) override;
+    std::int32_t LoadCard(std::int32_t* slot, std::int32_t tries) override;
+    // A voter's card in the reader, blank but for its type.
+    void Insert(std::int32_t type = 0);
+};
+
 class Station {
 public:
     Station();
@@ -60,7 +70,7 @@ public:
 
     testsupport::ScopedRegistryRoot registry;
     testsupport::TempDir system, media, disk;
-    ScriptedCardCalls card;
+    StationCard card;
     ScriptedBoxes boxes;
 };
 
