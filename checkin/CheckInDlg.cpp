@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextDocument>
 
 #include "checkin/AnsiEdit.h"
 #include "checkin/LoadResultsDlg.h"
@@ -26,6 +27,7 @@
 #include "platform/MessageBox.h"
 #include "platform/qt/AnsiText.h"
 #include "platform/qt/DialogTemplate.h"
+#include "platform/qt/RtfReader.h"
 
 namespace {
 
@@ -73,6 +75,15 @@ void AddSorted(QComboBox* combo, const std::string& name, int data) {
 
 int SelectedData(QComboBox* combo, int none) {
     return combo->currentIndex() < 0 ? none : combo->itemData(combo->currentIndex()).toInt();
+}
+
+// The election's texts may be rich text; a caption shows their words.
+QString CaptionText(const std::string& text) {
+    if (text.rfind("{\\rtf", 0) != 0)
+        return AnsiToQString(text);
+    QTextDocument document;
+    CRtfReader(RtfReadOptions{}).Read(text, document);
+    return document.toPlainText().simplified();
 }
 
 void WriteOption(CRegistryKey& key, const char* name, std::uint32_t value) {
@@ -169,6 +180,14 @@ void CCheckInDlg::BuildMenu() {
     // A dialog gets no command-update pass of its own: run it when the pop-up opens.
     connect(m_optionsMenu, &QMenu::aboutToShow, this, [this] { UpdateMenu(); });
     UpdateMenu();
+    // The menu bar takes the top of the window, as a dialog's menu does.
+    const int menuHeight = m_menuBar->sizeHint().height();
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child != m_menuBar)
+            child->move(child->pos() + QPoint(0, menuHeight));
+    }
+    setFixedSize(width(), height() + menuHeight);
+    m_menuBar->setGeometry(0, 0, width(), menuHeight);
 }
 
 void CCheckInDlg::UpdateMenu() {
@@ -262,6 +281,7 @@ void CCheckInDlg::CentreControls() {
     move(area.topLeft());
     const int dx = (area.width() - designed.width()) / 2;
     const int dy = (area.height() - designed.height()) / 2;
+    m_menuBar->setGeometry(0, 0, area.width(), m_menuBar->height());
     for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         if (child != m_menuBar)
             child->move(child->pos() + QPoint(dx, dy));
@@ -348,11 +368,11 @@ void CCheckInDlg::OpenElectionAtStart() {
     if (m_pDoc->OpenCheckInElection() == 0)
         return;
     const CElectionInfo* info = m_pDoc->GetElectionInfo();
-    static_cast<QLabel*>(Control(IDC_ELECTION))->setText(AnsiToQString(info->GetDescription()));
-    static_cast<QLabel*>(Control(IDC_VOTE_CENTER))->setText(AnsiToQString(info->GetVoteCenterLabel()));
-    static_cast<QLabel*>(Control(IDC_LEVEL1_CAPTION))->setText(AnsiToQString(info->GetLevel1Name()));
-    static_cast<QLabel*>(Control(IDC_LEVEL2_CAPTION))->setText(AnsiToQString(info->GetLevel2Name()));
-    static_cast<QLabel*>(Control(IDC_LEVEL3_CAPTION))->setText(AnsiToQString(info->GetLevel3Name()));
+    static_cast<QLabel*>(Control(IDC_ELECTION))->setText(CaptionText(info->GetDescription()));
+    static_cast<QLabel*>(Control(IDC_VOTE_CENTER))->setText(CaptionText(info->GetVoteCenterLabel()));
+    static_cast<QLabel*>(Control(IDC_LEVEL1_CAPTION))->setText(CaptionText(info->GetLevel1Name()));
+    static_cast<QLabel*>(Control(IDC_LEVEL2_CAPTION))->setText(CaptionText(info->GetLevel2Name()));
+    static_cast<QLabel*>(Control(IDC_LEVEL3_CAPTION))->setText(CaptionText(info->GetLevel3Name()));
     FillAllCombos();
     UpdateData(false);
     m_pDoc->WriteAudit("Started Rollwright");

@@ -26,13 +26,13 @@ const char kLoadingSuffix[] = ".loading";
 const CDialogTemplate& LoadResultsTemplate() {
     using Kind = CDialogTemplate::Kind;
     static const CDialogTemplate dialog(
-        260, 170, "MS Sans Serif", 8,
+        330, 170, "MS Sans Serif", 8,
         {{-1, Kind::Text, "Results Loaded on the System", 7, 7, 200, 9},
-         {CLoadResultsDlg::IDC_LIST, Kind::ListBox, "", 7, 19, 186, 120},
-         {CLoadResultsDlg::IDC_LOAD, Kind::PushButton, "Load", 203, 19, 50, 14},
-         {CLoadResultsDlg::IDC_DELETE, Kind::PushButton, "Delete", 203, 38, 50, 14},
-         {IDOK, Kind::PushButton, "Done", 203, 125, 50, 14},
-         {CLoadResultsDlg::IDC_STATUS, Kind::Text, "", 7, 146, 246, 18}},
+         {CLoadResultsDlg::IDC_LIST, Kind::ListBox, "", 7, 19, 256, 120},
+         {CLoadResultsDlg::IDC_LOAD, Kind::PushButton, "Load", 273, 19, 50, 14},
+         {CLoadResultsDlg::IDC_DELETE, Kind::PushButton, "Delete", 273, 38, 50, 14},
+         {IDOK, Kind::PushButton, "Done", 273, 125, 50, 14},
+         {CLoadResultsDlg::IDC_STATUS, Kind::Text, "", 7, 146, 316, 18}},
         true, "Load Results");
     return dialog;
 }
