@@ -16,7 +16,7 @@ std::function<void(int)>& InstalledPause() {
 }
 
 void PaintingPause(int milliseconds) {
-    QDeadlineTimer deadline(milliseconds * ReaderTimePercent() / 100);
+    QDeadlineTimer deadline(milliseconds * CardRunTimePercent() / 100);
     do {
         CCardWaitDlg::PumpPaintEvents();
         QThread::msleep(static_cast<unsigned long>(std::min<qint64>(20, std::max<qint64>(0, deadline.remainingTime()))));
@@ -25,7 +25,7 @@ void PaintingPause(int milliseconds) {
 
 }  // namespace
 
-int ReaderTimePercent() {
+int CardRunTimePercent() {
     try {
         CRegistryKey key(HKEY_LOCAL_MACHINE, "Software\\Quorvane\\Marvessa", KEY_READ);
         DWORD percent = 100;

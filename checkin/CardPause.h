@@ -13,5 +13,6 @@ void CardRunPause(int milliseconds);
 // Replaces the pause (tests); an empty function restores the real one.
 void SetCardRunPause(std::function<void(int milliseconds)> pause);
 
-// The setting's value, 1-100; a missing or out-of-range value gives 100.
-int ReaderTimePercent();
+// The library's setting as the card run reads it, 1-100; a missing or
+// out-of-range value gives 100.
+int CardRunTimePercent();

@@ -11,6 +11,7 @@
 #include "checkin/CardPause.h"
 #include "checkin/CheckInDlg.h"
 #include "checkin/cardwait/CardWaitDlg.h"
+#include "cardlib/Passlet.h"
 #include "cardlib/client/CardCalls.h"
 #include "election/ElectionInfo.h"
 #include "election/VoterHistorySet.h"
@@ -26,9 +27,13 @@ const char kChallengeId[] = "Challenge";
 constexpr int kCardPolls = 40;
 constexpr int kPollPauseMs = 250;
 
-// The voter's PIN is the card library's own constant; the station hands over
-// none and the library writes it.
+// The voter's PIN is the card library's one constant; the station keeps no
+// copy. A library that does not publish it writes its own when given none.
+#ifdef PASSLET_VOTER_CARD_PIN
+const char* const kLibraryVoterPin = PASSLET_VOTER_CARD_PIN;
+#else
 const char* const kLibraryVoterPin = nullptr;
+#endif
 
 int SelectedData(QComboBox* combo, int none) {
     return combo->currentIndex() < 0 ? none : combo->itemData(combo->currentIndex()).toInt();

@@ -14,6 +14,7 @@
 #include "election/ui/ElectionDoc.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
+#include "cardlib/Passlet.h"
 #include "checkin/CardPause.h"
 
 using station::Sample;
@@ -120,6 +121,11 @@ TEST(CardRunTable, CardsWritten) {
         EXPECT_EQ(card.type, c.type);
         EXPECT_EQ(card.id, c.id);
         EXPECT_EQ(card.byAccLevel, 0);
+#ifdef PASSLET_VOTER_CARD_PIN
+        EXPECT_EQ(card.pin, PASSLET_VOTER_CARD_PIN);
+#else
+        EXPECT_EQ(card.pin, "");  // the library writes its own
+#endif
         EXPECT_EQ(card.level1, run.Level(CCheckInDlg::IDC_LEVEL1));
         EXPECT_EQ(card.level3, -1);
         EXPECT_EQ(card.party, -1);
@@ -265,7 +271,7 @@ TEST(CardRunTable, ThePollPausesAreScaledByTheLibrarysSetting) {
     ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, "Software\\Quorvane\\Marvessa", KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
     for (DWORD value : {1u, 100u, 0u, 250u}) {
         RegSetValueEx(key, "ReaderTimePercent", REG_DWORD, reinterpret_cast<const std::uint8_t*>(&value), 4);
-        EXPECT_EQ(ReaderTimePercent(), value >= 1 && value <= 100 ? static_cast<int>(value) : 100) << value;
+        EXPECT_EQ(CardRunTimePercent(), value >= 1 && value <= 100 ? static_cast<int>(value) : 100) << value;
     }
     RegCloseKey(key);
 }
