@@ -232,6 +232,8 @@ void CCheckInDlg::RunCommand(const std::function<void()>& command) {
         command();
     } catch (const CException& e) {
         PlatformMessageBox(e.GetMessage(), kCaption, MB_OK | MB_ICONERROR);
+    } catch (...) {
+        PlatformMessageBox("Unknown error.", kCaption, MB_OK | MB_ICONERROR);
     }
 }
 
@@ -267,6 +269,9 @@ bool CCheckInDlg::OnInitDialog() {
         return true;
     } catch (const CException& e) {
         PlatformMessageBox(e.GetMessage(), kCaption, MB_OK | MB_ICONERROR);
+        return false;
+    } catch (...) {
+        PlatformMessageBox("Unknown error starting Rollwright.", kCaption, MB_OK | MB_ICONERROR);
         return false;
     }
 }

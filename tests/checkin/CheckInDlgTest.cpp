@@ -138,6 +138,27 @@ TEST(CheckInSettings, TogglesAuditWithTheWorkersNameAndEndTheLog) {
     }
 }
 
+TEST(CheckInSettings, AFailedOptionsWriteStillClosesTheElection) {
+    Station s;
+    s.PutOnMedia(Sample("minimal"));
+    auto dialog = s.Start();
+    ASSERT_TRUE(dialog);
+    // The settings store cannot be written any more.
+    const auto hive = s.registry.path() / "HKEY_LOCAL_MACHINE.json";
+    const auto kept = s.registry.path() / "kept.json";
+    std::filesystem::rename(hive, kept);
+    std::filesystem::create_directory(hive);
+    dialog.reset();
+    std::filesystem::remove(hive);
+    std::filesystem::rename(kept, hive);
+    ASSERT_EQ(s.boxes.shown.size(), 1u);
+    EXPECT_EQ(s.boxes.shown[0].rfind("Failed to", 0), 0u) << s.boxes.shown[0];
+    const auto audit = s.AuditTexts();
+    ASSERT_GE(audit.size(), 2u);
+    EXPECT_EQ(audit[audit.size() - 2], "Terminating Vurododazu Rollwright application.");
+    EXPECT_EQ(audit.back(), "Election closed");
+}
+
 TEST(CheckInCombos, GeneralElectionHidesTheParty) {
     Station s;
     s.PutOnMedia(Sample("general"));
