@@ -43,7 +43,8 @@ int CRollwrightApp::InitInstance(const std::vector<std::string>& args) {
     int status;
     {
         CCheckInDlg dialog(m_strUserName);
-        status = dialog.DoModal() == QDialog::Accepted ? 0 : 1;
+        // However the worker leaves the dialog, only a failed start is a failure.
+        status = dialog.OnInitDialog() ? (dialog.exec(), 0) : 1;
         // A start that failed leaves the dialog unshown; the election it may
         // have opened is closed when the dialog goes.
     }

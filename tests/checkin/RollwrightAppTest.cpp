@@ -63,7 +63,11 @@ TEST(RollwrightApp, LoginSplashAndDialog) {
                 dialogSeen = true;
                 EXPECT_EQ(dialog->GetUserName(), "ABCDEFGHIJKL");
                 poll.stop();
-                dialog->accept();
+                // Closing the window ends the program as Exit does.
+                if (args.empty())
+                    dialog->accept();
+                else
+                    dialog->reject();
             }
         });
         poll.start();
