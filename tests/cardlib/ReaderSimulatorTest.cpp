@@ -25,7 +25,7 @@ TEST(ReaderSimulator, BinaryReaderAnswersStatusPowerAndSwitches) {
     EXPECT_EQ(model.Answer(readersim::BinaryFrame({'N'})), readersim::BinaryFrame({'*'}));
     model.cardPresent = true;
     EXPECT_EQ(model.Answer(readersim::BinaryFrame({'$'})), readersim::BinaryFrame({0x02}));
-    EXPECT_EQ(model.Answer(readersim::BinaryFrame({'N'})), readersim::BinaryFrame(model.answerToReset));
+    EXPECT_EQ(model.Answer(readersim::BinaryFrame({'N'})), readersim::BinaryFrame(model.card.answerToReset));
     EXPECT_EQ(model.Answer(readersim::BinaryFrame({'8'})), readersim::BinaryFrame({0x70}));
     EXPECT_EQ(model.Answer(readersim::BinaryFrame({'}'})), readersim::BinaryFrame({'^'}));
     EXPECT_FALSE(model.cardPresent);
@@ -43,7 +43,7 @@ TEST(ReaderSimulator, BinaryReaderRunsCardOrdersOnItsMemory) {
               readersim::BinaryFrame({0x90, 0x00}));
     EXPECT_EQ(model.Answer(readersim::BinaryFrame({0x00, 0xB0, 0x00, 0x10, 0x03})),
               readersim::BinaryFrame({0xAB, 0xCD, 0x00}));
-    model.refuseOrders = std::make_pair(std::uint8_t{0x6A}, std::uint8_t{0x82});
+    model.card.refuseOrders = std::make_pair(std::uint8_t{0x6A}, std::uint8_t{0x82});
     EXPECT_EQ(model.Answer(readersim::BinaryFrame({0x00, 0xB0, 0x00, 0x10, 0x03})),
               readersim::BinaryFrame({0x6A, 0x82}));
 }
