@@ -147,3 +147,34 @@ TEST_F(CardReaderTest, HexReaderEjectsAfterPowerOffAndPlainReaderOffersNoTranspo
     EXPECT_EQ(reader->Requests().back(), HexText(HexFrame(0x60, 0x4D, {})));
     EXPECT_EQ(CardStatus(&slot), 0);
 }
+
+TEST_F(CardReaderTest, HexReaderGivesSwitchFlagsWheneverTheChecksumIsRight) {
+    Attach(Kind::HexMotor);
+    Bytes badChecksum = HexFrame(0x60, 0x00, {0x05});
+    badChecksum.back() ^= 0x01;
+    const struct {
+        const char* what;
+        Bytes reply;
+        std::int32_t result;
+        std::uint8_t flags;
+    } cases[] = {
+        {"success", Reply(0x00, {0x03}), 0, 0x03},
+        {"a reader status besides success", Reply(0x10, {0x05}), 236, 0x05},
+        {"checksum wrong", HexText(badChecksum), -397, 0xAA},
+        {"no flag byte", Reply(0x00), -390, 0xAA},
+    };
+    for (const auto& c : cases) {
+        reader->Script(c.reply);
+        std::uint8_t flags = 0xAA;
+        EXPECT_EQ(MotorSwitchStatus(&slot, &flags), c.result) << c.what;
+        EXPECT_EQ(flags, c.flags) << c.what;
+    }
+}
+
+TEST_F(CardReaderTest, PowerOnWithoutAnAnswerBufferStillPowersTheCard) {
+    for (Kind kind : {Kind::HexMotor, Kind::BinaryMotor}) {
+        Attach(kind, true);
+        EXPECT_EQ(PowerOnCard(&slot, nullptr), 0) << static_cast<int>(kind);
+        EXPECT_TRUE(reader->With([](readersim::ReaderModel& m) { return m.powered; }));
+    }
+}
