@@ -1,5 +1,8 @@
 #include "cardlib/ProtocolC.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -21,10 +24,11 @@ char Column(const std::string& text, std::size_t column) {
     return column < text.size() ? text[column] : '\0';
 }
 
-// A decimal number with optional leading blanks and sign; 0 or no number
-// stands for "none" (-1).
+// A decimal number with optional leading blanks and sign, held to the
+// 32-bit range; 0 or no number stands for "none" (-1).
 std::int32_t LevelField(const std::string& field) {
-    const long value = std::strtol(field.c_str(), nullptr, 10);
+    long long value = std::strtoll(field.c_str(), nullptr, 10);
+    value = std::clamp<long long>(value, INT32_MIN, INT32_MAX);
     return value == 0 ? -1 : static_cast<std::int32_t>(value);
 }
 }  // namespace
