@@ -1,7 +1,10 @@
 // Serves a simulated card reader on a pseudo-terminal until standard input
 // ends, for demonstrations: point the COMn setting at the printed path.
 //
-//   marvessa_readersim [binary-motor|binary-plain|hex-plain|hex-motor|hex-0700|escape|silent]
+//   marvessa_readersim [binary-motor|binary-plain|hex-plain|hex-motor|hex-0700|escape|silent] [--card]
+//
+// --card starts with a card of no particular kind in the reader (any order
+// class, one flat memory).
 //
 // Commands on standard input, one a line:
 //   insert <2|4|5|track> <blank|half|voter|admin|cancelled|foreign>
@@ -74,13 +77,22 @@ int main(int argc, char** argv) {
         {"hex-0700", readersim::Kind::HexId0700},       {"escape", readersim::Kind::EscapeTrack},
         {"silent", readersim::Kind::Silent}};
     readersim::Kind kind = readersim::Kind::BinaryMotor;
-    if (argc > 2 || (argc == 2 && !readers.count(argv[1]))) {
-        std::fprintf(stderr, "usage: %s [binary-motor|binary-plain|hex-plain|hex-motor|hex-0700|escape|silent]\n", argv[0]);
-        return 2;
+    bool card = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--card") {
+            card = true;
+        } else if (readers.count(arg)) {
+            kind = readers.at(arg);
+        } else {
+            std::fprintf(stderr, "usage: %s [binary-motor|binary-plain|hex-plain|hex-motor|hex-0700|escape|silent] [--card]\n",
+                         argv[0]);
+            return 2;
+        }
     }
-    if (argc == 2)
-        kind = readers.at(argv[1]);
     readersim::PtyReader reader(kind);
+    if (card)
+        reader.With([](readersim::ReaderModel& m) { m.Insert(readersim::GenericCard()); });
     std::printf("%s\n", reader.DevicePath().c_str());
     std::fflush(stdout);
     std::string line;
