@@ -105,6 +105,25 @@ TEST_F(CardReaderTest, AnUnopenedSlotIsNeverTouched) {
         std::int32_t type = 0, party = 0, l1 = 0, l2 = 0, l3 = 0;
         std::uint8_t level = 0;
         EXPECT_NE(GetCardInfo(&other, 0x2E91, &type, pin, &level, id, nullptr, &party, &l1, &l2, &l3, nullptr), 0);
+        // Every other export that takes a slot, for what it writes or closes.
+        char field[64] = {};
+        IsoOrderRecord order{};
+        std::int32_t open = 0;
+        PowerOffCard(&other);
+        IsoOrder(&other, &order);
+        LoadCard(&other, 1);
+        RetainCard(&other);
+        OpenDoor(&other);
+        CloseDoor(&other);
+        DoorStatus(&other, &open);
+        SetC4(&other, 1);
+        ReaderId(&other, answer);
+        SetCardInfo(&other, 0x2E91, 1, field, 0, field, 0, 1, 1, 1, 1);
+        SetRegInfo(&other, 0x2E91, field, field, field, field, field, field, field, field);
+        GetRegInfo(&other, 0x2E91, field, field, field, field, field, field, field, field, nullptr);
+        DisableCard(&other, 0x2E91);
+        CancelCard(&other, 0x2E91);
+        PLIsCardInserted(&other);
         EXPECT_EQ(CloseVekHandler(&other), 0);
         EXPECT_EQ(other, held);
         EXPECT_NE(fcntl(held, F_GETFD), -1) << "still open";
