@@ -234,7 +234,7 @@ TEST_F(PinDialogTest, WithoutAReaderPortSettingNothingIsAuthorized) {
         EXPECT_EQ(IsAuthorized(&rights, id), -390) << port;
         ASSERT_FALSE(boxes.empty());
         EXPECT_TRUE(boxes[0].starts_with("The Polaren could not locate the access card reader.\n\n")) << boxes[0];
-        EXPECT_EQ(EncodePasslet(nullptr, "ID", 0, 1, 2, 3, 4), -390) << port;
+        EXPECT_EQ(EncodePasslet(nullptr, id, 0, 1, 2, 3, 4), -390) << port;
     }
     std::int32_t rights = 4;
     EXPECT_EQ(IsAuthorized(&rights, nullptr), -390);
@@ -260,6 +260,7 @@ TEST_F(PinDialogTest, EncodePassletWritesAVotersCard) {
 }
 
 TEST_F(PinDialogTest, EncodePassletAsksToGoOnWaitingForACard) {
+    const char id[12] = "ABC";  // the writer takes 12 bytes
     Configure(std::nullopt);
     int asked = 0;
     SetMessageBoxPresenter([&](const std::string& text, const std::string&, unsigned style) {
@@ -270,14 +271,14 @@ TEST_F(PinDialogTest, EncodePassletAsksToGoOnWaitingForACard) {
             Insert(readersim::BlankCard(CardKind::MemoryCoded));
         return IDYES;
     });
-    EXPECT_EQ(EncodePasslet(nullptr, "ABC", 0, 1, 1, 1, 1), 0);
+    EXPECT_EQ(EncodePasslet(nullptr, id, 0, 1, 1, 1, 1), 0);
     EXPECT_EQ(asked, 1);
 
     // No: nothing written.
     Configure(std::nullopt);
     SetMessageBoxPresenter([](const std::string&, const std::string&, unsigned) { return IDNO; });
-    EXPECT_EQ(EncodePasslet(nullptr, "ABC", 0, 1, 1, 1, 1), -390);
+    EXPECT_EQ(EncodePasslet(nullptr, id, 0, 1, 1, 1, 1), -390);
     // A Timeout of 0 is refused.
     SetSettingNumber("Timeout", 0);
-    EXPECT_EQ(EncodePasslet(nullptr, "ABC", 0, 1, 1, 1, 1), -390);
+    EXPECT_EQ(EncodePasslet(nullptr, id, 0, 1, 1, 1, 1), -390);
 }
