@@ -38,11 +38,11 @@ void TraceExportFailure(const char* function, std::exception_ptr failure) noexce
     try {
         std::rethrow_exception(failure);
     } catch (const CException& e) {
-        TraceNoThrow("Passlet: %s failed: %s", function, e.GetMessage().c_str());
+        TraceNoThrow("Passlet: %s failed: %s\n", function, e.GetMessage().c_str());
     } catch (const std::exception& e) {
-        TraceNoThrow("Passlet: %s failed: %s", function, e.what());
+        TraceNoThrow("Passlet: %s failed: %s\n", function, e.what());
     } catch (...) {
-        TraceNoThrow("Passlet: %s failed", function);
+        TraceNoThrow("Passlet: %s failed\n", function);
     }
 }
 

@@ -83,7 +83,7 @@ void TakeTimeScale() {
     try {
         passlet::SetTimePercent(ReaderTimePercent());
     } catch (const CException& e) {
-        TraceNoThrow("Passlet: %s", e.GetMessage().c_str());
+        TraceNoThrow("Passlet: %s\n", e.GetMessage().c_str());
         passlet::SetTimePercent(100);
     }
 }

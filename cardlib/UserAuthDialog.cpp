@@ -69,7 +69,7 @@ CUserAuthDialog::CUserAuthDialog(QWidget* parent, int port) : QDialog(parent), m
     try {
         passlet::SetTimePercent(ReaderTimePercent());
     } catch (const CException& e) {
-        TraceNoThrow("Passlet: %s", e.GetMessage().c_str());
+        TraceNoThrow("Passlet: %s\n", e.GetMessage().c_str());
     }
     BuildTemplate();
     m_timer.setTimerType(Qt::CoarseTimer);
@@ -223,7 +223,7 @@ void CUserAuthDialog::accept() {
     try {
         code = CardAccessCode();
     } catch (const CException& e) {
-        TraceNoThrow("Passlet: %s", e.GetMessage().c_str());
+        TraceNoThrow("Passlet: %s\n", e.GetMessage().c_str());
         QDialog::reject();
         return;
     }
