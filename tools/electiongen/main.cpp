@@ -1,22 +1,25 @@
 // electiongen: writes an election download file from an election description.
 //
-//   electiongen [--version 3|5] [--output FILE] DESCRIPTION.json
+//   electiongen [--version 3|5] [--output FILE] [--card-data FILE] DESCRIPTION.json
 //
 // Version 3 (the default) is the voting terminal's file, version 5 the
-// check-in station's. The output defaults to "election.dld".
+// check-in station's. The output defaults to "election.dld". --card-data
+// writes the election's card data file for the card programming tool
+// instead; the download is then written only when --output is given too.
 
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <string>
 
+#include "CardDataWriter.h"
 #include "Description.h"
 #include "DownloadWriter.h"
 
 namespace {
 
 int Usage() {
-    std::fprintf(stderr, "usage: electiongen [--version 3|5] [--output FILE] DESCRIPTION.json\n");
+    std::fprintf(stderr, "usage: electiongen [--version 3|5] [--output FILE] [--card-data FILE] DESCRIPTION.json\n");
     return 2;
 }
 
@@ -26,6 +29,8 @@ int main(int argc, char** argv) {
     int version = 3;
     std::string output = "election.dld";
     std::string input;
+    std::string cardData;
+    bool outputGiven = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if ((arg == "--version" || arg == "-v") && i + 1 < argc) {
@@ -35,6 +40,9 @@ int main(int argc, char** argv) {
             version = std::stoi(value);
         } else if ((arg == "--output" || arg == "-o") && i + 1 < argc) {
             output = argv[++i];
+            outputGiven = true;
+        } else if (arg == "--card-data" && i + 1 < argc) {
+            cardData = argv[++i];
         } else if (arg == "--help" || arg == "-h") {
             Usage();
             return 0;
@@ -48,6 +56,13 @@ int main(int argc, char** argv) {
         return Usage();
     try {
         electiongen::Election election = electiongen::LoadDescription(input);
+        if (!cardData.empty()) {
+            electiongen::WriteCardDataFile(cardData, election);
+            std::printf("%s: card data, %zu parties, %zu precincts\n", cardData.c_str(),
+                        election.voterGroups.size(), election.precincts.size());
+            if (!outputGiven)
+                return 0;
+        }
         electiongen::WriteDownloadFile(output, election, version);
         std::printf("%s: version %d, %zu precincts, %zu contests, %zu ballots, %zu languages\n", output.c_str(), version,
                     election.precincts.size(), election.contests.size(), election.ballots.size(),
