@@ -88,7 +88,7 @@ public:
     bool IsReviewing() const { return m_review; }
     bool IsAskingToCast() const { return m_cast; }
 
-    // Where the main folder's prompt files come from.
+    // The prompt files the ballot plays from the main folder.
     static constexpr const char* kPromptFiles[] = {
         "instructions.wav", "Press1.wav", "Press2.wav", "Press3.wav", "Press4.wav", "Press5.wav", "Press6.wav",
         "Press7.wav", "ToVoteFor.wav", "MoreCandidates.wav", "RaceInstructions.wav", "SelectedToVote.wav",

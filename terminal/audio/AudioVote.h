@@ -9,6 +9,20 @@
 //   OnKeyDown(c, n)   a key with its repeat count; only n == 1 counts; '/' is '#'
 //   OnSilence()       the silence timer expired: the queue is heard again
 //   Close()           after recording, the window close and Cancel: stop and eject
+//
+// How the dialog (dialog 517, "Audira") is to use it: it makes the vote with
+// the document, itself as the host (the application's ReportFatalError,
+// IncrementProtectedCounter, SetBallotCancelled and card reader slot; view
+// state 4 with the 5-second exit deadline for SelectExitScreen; and for
+// CloseAudioBallot a *queued* close of its own window, since the request comes
+// from inside a key's handling), a CQtSilenceTimer calling OnSilence, and
+// MakeAlsaWaveDevice(AudioDeviceName()). OnInitDialog calls Start with the
+// application's ballot id and ballot language and the card's levels, ID and
+// registration text; an event filter hands every key-down to OnKeyDown with
+// the key's unshifted character and its auto-repeat state (repeat count 1 for
+// a fresh press) and swallows it; the window close and the Cancel button call
+// Close and end the dialog. When it ends, FatalErrorReported() tells whether
+// the terminal stays on the error screen.
 
 #include <chrono>
 #include <memory>

@@ -1,14 +1,15 @@
 // electiongen: writes an election download file from an election description.
 //
-//   electiongen [--version 3|5] [--output FILE] [--card-data FILE] [--speech] [--prompts FOLDER] DESCRIPTION.json
+//   electiongen [--version 3|5] [--output FILE] [--card-data FILE] [--speech] [--prompts FOLDER]
+//               DESCRIPTION.json
 //
 // Version 3 (the default) is the voting terminal's file, version 5 the
 // check-in station's. The output defaults to "election.dld". --card-data
 // writes the election's card data file for the card programming tool
 // instead; the download is then written only when --output is given too.
-// --speech speaks every contest, choice, party and header text with espeak-ng
-// (tones where it cannot be run); --prompts writes the audio ballot's prompt
-// files into the folder, spoken with --speech, else tones.
+// --speech speaks every contest, choice, party and header text with
+// espeak-ng (tones where it cannot be run); --prompts writes the audio
+// ballot's prompt files into the folder, spoken with --speech, else tones.
 
 #include <cstdio>
 #include <cstring>
@@ -25,7 +26,8 @@
 namespace {
 
 int Usage() {
-    std::fprintf(stderr, "usage: electiongen [--version 3|5] [--output FILE] [--card-data FILE] [--speech] [--prompts FOLDER] DESCRIPTION.json\n");
+    std::fprintf(stderr, "usage: electiongen [--version 3|5] [--output FILE] [--card-data FILE] [--speech] "
+                         "[--prompts FOLDER] DESCRIPTION.json\n");
     return 2;
 }
 
@@ -68,13 +70,6 @@ int main(int argc, char** argv) {
         return Usage();
     try {
         electiongen::Election election = electiongen::LoadDescription(input);
-        if (!cardData.empty()) {
-            electiongen::WriteCardDataFile(cardData, election);
-            std::printf("%s: card data, %zu parties, %zu precincts\n", cardData.c_str(),
-                        election.voterGroups.size(), election.precincts.size());
-            if (!outputGiven)
-                return 0;
-        }
         electiongen::ClipMaker clips(speech, std::cerr);
         if (speech)
             electiongen::SpeakElection(election, clips);
@@ -84,6 +79,13 @@ int main(int argc, char** argv) {
             electiongen::WritePromptFiles(prompts, election.languages.front().code, clips);
             std::printf("%s: %zu prompt files (%s)\n", prompts.c_str(), electiongen::AudioPrompts().size(),
                         clips.Speaking() ? "spoken" : "tones");
+        }
+        if (!cardData.empty()) {
+            electiongen::WriteCardDataFile(cardData, election);
+            std::printf("%s: card data, %zu parties, %zu precincts\n", cardData.c_str(),
+                        election.voterGroups.size(), election.precincts.size());
+            if (!outputGiven)
+                return 0;
         }
         electiongen::WriteDownloadFile(output, election, version);
         std::printf("%s: version %d, %zu precincts, %zu contests, %zu ballots, %zu languages\n", output.c_str(), version,
