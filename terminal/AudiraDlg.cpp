@@ -46,8 +46,6 @@ CAudiraDlg::CAudiraDlg(CElectionDoc* document, QWidget* parent, std::shared_ptr<
         cancel->setDefault(false);
         QObject::connect(cancel, &QPushButton::clicked, this, [this] { OnCancel(); });
     }
-    m_timer.setSingleShot(false);
-    QObject::connect(&m_timer, &QTimer::timeout, this, [this] { OnTimer(); });
 }
 
 CAudiraDlg::~CAudiraDlg() {
@@ -64,8 +62,7 @@ void CAudiraDlg::OnInitDialog() {
         if (!m_device)
             m_device = MakeAlsaWaveDevice(AudioDeviceName());
         CAudioBallotHost& host = *this;
-        CSilenceTimer& timer = *this;
-        m_vote = std::make_unique<CAudioVote>(*m_document, host, timer, m_device, app->GetMainFolder(), m_silence);
+        m_vote = std::make_unique<CAudioVote>(*m_document, host, m_timer, m_device, app->GetMainFolder(), m_silence);
         const CCardInfo& card = *app->GetCardInfo();
         CAudioVoter voter;
         voter.ballotId = app->GetBallotId();
@@ -86,7 +83,7 @@ void CAudiraDlg::OnInitDialog() {
 
 void CAudiraDlg::FailToStart(const std::string& text) {
     m_ended = true;  // the dialog does not open; the error screen shows
-    m_timer.stop();
+    m_timer.Stop();
     if (m_vote)
         m_vote->Close();
     if (m_document)
@@ -143,7 +140,7 @@ void CAudiraDlg::End(int result) {
     if (m_ended)
         return;
     m_ended = true;
-    m_timer.stop();
+    m_timer.Stop();
     if (m_vote)
         m_vote->Close();
     done(result);
@@ -212,6 +209,4 @@ void CAudiraDlg::CloseAudioBallot() {
     QMetaObject::invokeMethod(this, [this] { OnClose(); }, Qt::QueuedConnection);
 }
 
-void CAudiraDlg::Start(std::chrono::milliseconds interval) { m_timer.start(static_cast<int>(interval.count())); }
 
-void CAudiraDlg::Stop() { m_timer.stop(); }

@@ -14,17 +14,17 @@
 // silent ballot that only a sighted person could close helps nobody.
 
 #include <QDialog>
-#include <QTimer>
 #include <chrono>
 #include <memory>
 
 #include "terminal/audio/AudioBallotHost.h"
 #include "terminal/audio/AudioVote.h"
+#include "terminal/audio/QtSilenceTimer.h"
 
 class CElectionDoc;
 class CWaveDevice;
 
-class CAudiraDlg : public QDialog, private CAudioBallotHost, private CSilenceTimer {
+class CAudiraDlg : public QDialog, private CAudioBallotHost {
 public:
     enum { IDD = 517, IDC_FRAME = 1000, IDC_MAKER = 1001, IDC_FEATURE = 1002 };
     static constexpr int kSilenceTimerId = 111;
@@ -50,7 +50,7 @@ public:
     int DoModal();
 
     CAudioVote* Vote() const { return m_vote.get(); }
-    bool IsSilenceTimerRunning() const { return m_timer.isActive(); }
+    bool IsSilenceTimerRunning() const { return m_timer.IsActive(); }
 
     // The key character of a key event, or 0 for a key the keypad does not have.
     static char KeyCharacter(int qtKey);
@@ -68,9 +68,6 @@ private:
     std::int32_t* CardReader() override;
     void SelectExitScreen() override;
     void CloseAudioBallot() override;
-    // CSilenceTimer
-    void Start(std::chrono::milliseconds interval) override;
-    void Stop() override;
 
     void End(int result);
     void FailToStart(const std::string& text);
@@ -78,8 +75,8 @@ private:
     CElectionDoc* m_document;
     std::shared_ptr<CWaveDevice> m_device;
     std::chrono::milliseconds m_silence;
+    CQtSilenceTimer m_timer{[this] { OnTimer(); }};
     std::unique_ptr<CAudioVote> m_vote;
-    QTimer m_timer;
     char m_lastKey = 0;
     bool m_ended = false;
 };

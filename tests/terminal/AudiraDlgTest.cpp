@@ -58,9 +58,10 @@ protected:
 
     // Runs the real dialog for each audio ballot, on the recording device;
     // script acts on it once it is open.
-    void UseDialog(std::function<void(CAudiraDlg&)> script) {
-        app->SetAudioBallotRunner([this, script](CElectionDoc* document) {
-            CAudiraDlg dialog(document, nullptr, device, std::chrono::hours(1));
+    void UseDialog(std::function<void(CAudiraDlg&)> script,
+                   std::chrono::milliseconds silence = std::chrono::hours(1)) {
+        app->SetAudioBallotRunner([this, script, silence](CElectionDoc* document) {
+            CAudiraDlg dialog(document, nullptr, device, silence);
             dialogStateWhileOpen = -1;
             QTimer::singleShot(0, &dialog, [&] {
                 dialogStateWhileOpen = app->GetViewState();
@@ -237,6 +238,40 @@ TEST_F(AudiraDlgTest, TheIdleCardRulesDoNotRunWhileTheDialogIsOpen) {
     EXPECT_EQ(dialogs, 1);
     EXPECT_EQ(pollsWhileOpen, 0);
     EXPECT_EQ(app->GetViewState(), CCastwellApp::kExit);
+}
+
+TEST_F(AudiraDlgTest, SilenceReplaysThePromptsAndAVolumeKeyStopsTheTimer) {
+    PollsOpen(Sketch({"en"}));
+    WritePrompts();
+    std::vector<std::string> heard, replayed;
+    bool timerAfterPrompts = false, timerAfterVolumeKey = true;
+    std::uint32_t volume = 0;
+    UseDialog(
+        [&](CAudiraDlg& dialog) {
+            heard = Hear(dialog);
+            timerAfterPrompts = dialog.IsSilenceTimerRunning();
+            // The silence passes: the race's prompts are heard again from the first.
+            QElapsedTimer wait;
+            wait.start();
+            while (!dialog.Vote()->IsPlaying() && wait.elapsed() < 5000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            replayed = Hear(dialog);
+            Press(dialog, Qt::Key_Slash);  // '#' louder... at the top already
+            Press(dialog, Qt::Key_Asterisk);
+            timerAfterVolumeKey = dialog.IsSilenceTimerRunning();
+            WaveOutGetVolume(&volume);
+            dialog.OnCancel();
+        },
+        std::chrono::milliseconds(30));
+    InsertVoterCard(0x21);
+    const std::vector<std::string> racePrompts = {"Press1.wav", "ToVoteFor.wav", "Press2.wav", "ToVoteFor.wav",
+                                                  "RaceInstructions.wav"};
+    EXPECT_EQ(heard, (std::vector<std::string>{"instructions.wav", "Press1.wav", "ToVoteFor.wav", "Press2.wav",
+                                               "ToVoteFor.wav", "RaceInstructions.wav"}));
+    EXPECT_TRUE(timerAfterPrompts);
+    EXPECT_EQ(replayed, racePrompts);
+    EXPECT_FALSE(timerAfterVolumeKey);
+    EXPECT_EQ(volume & 0xFFFF, 0xFFFFu - 4096);
 }
 
 TEST_F(AudiraDlgTest, AMissingPromptFileIsAnAudioErrorThatClosesTheDialog) {
