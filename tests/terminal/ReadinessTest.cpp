@@ -1,0 +1,278 @@
+// Readiness testing: the write-in entry a touch on a ballot starts, the
+// ballot list dialog, the session's loop and the test dialog's failures.
+
+#include <QListWidget>
+#include <QPainter>
+
+#include "OpenElectionFixture.h"
+#include "ballot/Ballot.h"
+#include "ballot/BallotLayout.h"
+#include "ballot/Consideration.h"
+#include "ballot/ConsiderationBlock.h"
+#include "ballot/Issue.h"
+#include "ballot/StateText.h"
+#include "ballot/style/StyleSheet.h"
+#include "ballot/writein/WriteInDlg.h"
+#include "election/CastwellTextSet.h"
+#include "terminal/BallotSelectDlg.h"
+#include "terminal/BallotTestDlg.h"
+#include "terminal/BallotTouch.h"
+#include "terminal/ReadinessTesting.h"
+
+using namespace terminaltest;
+
+namespace {
+
+// Stacks every issue's choices down the page, on page 0, without a navigation bar.
+class StackedChoices : public CBallotLayout {
+public:
+    void Layout(CBallot& ballot, QPainter& painter, const RECT& client) override {
+        int y = client.top;
+        for (int g = 0; g < ballot.GetGroupCount(); ++g) {
+            for (int i = 0; i < ballot.GetGroup(g)->GetIssueCount(); ++i) {
+                CIssue& issue = *ballot.GetIssue(g, i);
+                issue.page = 0;
+                issue.startColumn = issue.endColumn = 0;
+                issue.title->SetRect(client.left, y, client.right, y + 1);
+                issue.title->Fit();
+                y = issue.title->rect.bottom;
+                for (int p = 0; p < issue.GetConsiderationCount(); ++p)
+                    y += issue.GetConsideration(p)->Layout(painter, 0, client.left, y, client.Width());
+                issue.endY = y;
+            }
+        }
+    }
+};
+
+struct ShownWindow : CBallotWindow {
+    void InvalidateRect(const QRect& rect, bool) override { invalidated.push_back(rect); }
+    void SetCapture() override {}
+    void ReleaseCapture() override {}
+    QRect GetClientRect() const override { return {0, 0, 800, 2000}; }
+    std::vector<QRect> invalidated;
+};
+
+class ReadinessTest : public OpenElectionTest {
+protected:
+    // A ballot over the open election's style: a plain choice, a write-in of
+    // `lines` lines.
+    void BuildBallot(int lines) {
+        ballot = std::make_unique<CBallot>(&window, &app->GetDocument()->GetStyleSheet()->m_ballotStyle,
+                                           RECT{0, 0, 800, 2000}, "", "");
+        ballot->SetLayoutEngine(&layout);
+        const int group = ballot->AddIssueGroup("", "", "");
+        const int issue = ballot->AddIssue(group, "Trustee", "", "", "", 0, 2, 0);
+        const int plain = ballot->AddConsideration(group, issue, false, 0, "", "", "");
+        ballot->AddConsiderationElement(group, issue, plain, "Ruth Abernathy", "");
+        const int writeIn = ballot->AddConsideration(group, issue, true, 1, "", "", "");
+        for (int line = 0; line < lines; ++line)
+            ballot->AddConsiderationElement(group, issue, writeIn, CBallotTouch::LineText(Texts().m_BF_WriteInWrapper, ""), "");
+        ballot->AttachWindow(&window);
+        choice = ballot->GetConsideration(group, issue, writeIn);
+    }
+
+    CCastwellTextSet& Texts() {
+        if (!texts) {
+            texts = std::make_unique<CCastwellTextSet>(app->GetDocument()->GetDatabase());
+            texts->m_LanguageIDParam = 1;
+            texts->Open();
+        }
+        return *texts;
+    }
+
+    QPoint ChoicePoint() const { return choice->rect.ToQRect().center(); }
+    std::string LineShown(int line) const { return choice->lines[static_cast<std::size_t>(line)]->text->text; }
+
+    void TearDown() override {
+        if (texts)
+            texts->Close();
+        texts.reset();
+        ballot.reset();
+        OpenElectionTest::TearDown();
+    }
+
+    StackedChoices layout;
+    ShownWindow window;
+    std::unique_ptr<CBallot> ballot;
+    CConsideration* choice = nullptr;
+    std::unique_ptr<CCastwellTextSet> texts;
+};
+
+struct Answer {
+    int result;
+    std::string name;
+};
+
+struct WriteInCase {
+    const char* name;
+    int lines;
+    bool touchTwice;  // a second touch on the marked write-in
+    std::vector<Answer> answers;
+    // Expected:
+    std::vector<std::string> headings;
+    int state;
+    std::vector<std::string> values;
+    CBallotTouch::Result result;
+};
+
+}  // namespace
+
+TEST_F(ReadinessTest, AWriteInTouchAsksForEachLine) {
+    PollsOpen(Sketch({"en"}));
+    const std::string h1 = "Write-in candidate";
+    auto h2 = [](int n) { return "Write-in candidate, line " + std::to_string(n); };
+    const WriteInCase cases[] = {
+        {"one line", 1, false, {{IDOK, "Ann Lee"}}, {h1}, 1, {"Ann Lee"}, CBallotTouch::kDone},
+        {"three lines", 3, false, {{IDOK, "Ann"}, {IDOK, "Lee"}, {IDOK, "Jr"}}, {h2(1), h2(2), h2(3)}, 1,
+         {"Ann", "Lee", "Jr"}, CBallotTouch::kDone},
+        {"an empty name on the second line takes the mark away", 3, false, {{IDOK, "Ann"}, {IDOK, ""}},
+         {h2(1), h2(2)}, 0, {"", "", ""}, CBallotTouch::kDone},
+        {"a cancelled line stays as it was", 2, false, {{IDCANCEL, "x"}, {IDOK, "Lee"}}, {h2(1), h2(2)}, 1,
+         {"", "Lee"}, CBallotTouch::kDone},
+        {"a failed dialog", 2, false, {{-1, ""}}, {h2(1)}, 1, {"", ""}, CBallotTouch::kWriteInFailed},
+        {"a second touch unmarks and blanks without asking", 2, true, {{IDOK, "Ann"}, {IDOK, "Lee"}}, {h2(1), h2(2)},
+         0, {"", ""}, CBallotTouch::kDone},
+    };
+    for (const WriteInCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        BuildBallot(c.lines);
+        CBallotTouch touch(*app->GetDocument(), window, nullptr);
+        std::vector<std::string> headings;
+        std::size_t next = 0;
+        touch.SetWriteInRunner([&](CWriteInDlg& dialog) -> int {
+            headings.push_back(dialog.m_heading);
+            EXPECT_EQ(dialog.m_upperKeyCaption, Texts().m_WID_BackSpaceText);
+            EXPECT_EQ(dialog.m_bottomKeyCaption, Texts().m_WID_SpaceText);
+            EXPECT_EQ(dialog.m_typedName, "");
+            if (next >= c.answers.size())
+                return IDCANCEL;
+            dialog.m_typedName = c.answers[next].name;
+            return c.answers[next++].result;
+        });
+        CBallotTouch::Result result = touch.OnTouchDown(*ballot, ChoicePoint(), 1);
+        if (c.touchTwice)
+            result = touch.OnTouchDown(*ballot, ChoicePoint(), 1);
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(headings, c.headings);
+        EXPECT_EQ(choice->GetState(), c.state);
+        for (int line = 0; line < c.lines; ++line) {
+            SCOPED_TRACE(line);
+            EXPECT_EQ(choice->GetWriteInValue(line), c.values[static_cast<std::size_t>(line)]);
+            EXPECT_EQ(LineShown(line), CBallotTouch::LineText(Texts().m_BF_WriteInWrapper, c.values[static_cast<std::size_t>(line)]));
+        }
+        EXPECT_FALSE(window.invalidated.empty());
+    }
+}
+
+TEST_F(ReadinessTest, AWriteInLineShowsTheNameInTheWrapper) {
+    const std::string blank = CConsideration::kBlankWriteIn;
+    const std::vector<std::tuple<std::string, std::string, std::string>> cases = {
+        // wrapper, name, shown
+        {"%s", "Ann Lee", "Ann Lee"},
+        {"Write-in: %s", "Ann Lee", "Write-in: Ann Lee"},
+        {"Write-in: %s", "", "Write-in: " + blank},
+        {"{\\rtf1 \\b %s\\par}", "100%", "{\\rtf1 \\b 100%\\par}"},
+        {"", "Ann Lee", "Ann Lee"},            // no wrapper
+        {"%d", "Ann Lee", "Ann Lee"},          // a conversion the wrapper may not have
+        {"%s and %s", "Ann Lee", "Ann Lee"},   // more names than one
+        {"%n%s", "Ann Lee", "Ann Lee"},
+    };
+    for (const auto& [wrapper, name, shown] : cases)
+        EXPECT_EQ(CBallotTouch::LineText(wrapper, name), shown) << wrapper << " / " << name;
+}
+
+TEST_F(ReadinessTest, TheBallotListKeepsTheTestedBallotAndResetsTheLanguage) {
+    PollsOpen(Sketch({"en", "es"}, 3));
+    CBallotSelectDlg select(app->GetDocument());
+    ASSERT_TRUE(select.OnInitDialog());
+    EXPECT_EQ(select.m_selectedBallotId, -1);
+    ASSERT_EQ(select.List()->count(), 3);
+    EXPECT_EQ(select.List()->item(0)->text(), "Ballot 1");
+    EXPECT_EQ(select.List()->currentRow(), 0);
+    EXPECT_EQ(select.LanguageText(), "Current Language is English");
+    EXPECT_TRUE(select.grab().save(QString::fromStdString(testsupport::ArtifactPath("terminal/ballot-select-dialog.png").string())));
+
+    // Select Language: the second language.
+    QTimer::singleShot(0, [] {
+        QTimer::singleShot(0, [] {
+            if (auto* list = qobject_cast<QListWidget*>(GetDlgItem(QApplication::activeModalWidget(), 1047)))
+                list->setCurrentRow(1);
+        });
+    });
+    AnswerModal(IDOK);
+    select.OnSelectLanguage();
+    EXPECT_EQ(select.m_languageId, 2);
+    EXPECT_EQ(select.LanguageText(), AnsiFromUtf8ForTest("Current Language is Espa\xc3\xb1ol"));
+
+    select.List()->setCurrentRow(2);
+    select.OnOK();
+    EXPECT_EQ(select.m_selectedBallotId, 3);
+    EXPECT_EQ(select.m_languageId, 2);
+    EXPECT_EQ(select.m_selectedIndex, 2);
+
+    // The next pass: the ballot tested stays selected, the language is the default again.
+    ASSERT_TRUE(select.OnInitDialog());
+    EXPECT_EQ(select.List()->currentRow(), 2);
+    EXPECT_EQ(select.m_languageId, 1);
+    EXPECT_EQ(select.LanguageText(), "Current Language is English");
+}
+
+TEST_F(ReadinessTest, TheBallotListReportsAnElectionItCannotRead) {
+    Started();
+    CBallotSelectDlg select(app->GetDocument());  // no election open
+    EXPECT_FALSE(select.OnInitDialog());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Error initializing ballot select dialog: Internal Error");
+}
+
+TEST_F(ReadinessTest, TheSessionRunsUntilDoneOrAFatalError) {
+    PollsOpen(Sketch({"en", "es"}, 3));
+    struct Case {
+        const char* name;
+        std::vector<int> testResults;  // of the test dialogs, in turn; then Done
+        int selects;                   // list dialogs shown
+        int finished;
+    };
+    const Case cases[] = {
+        {"Done at once", {}, 1, 0},
+        {"two ballots tested", {IDOK, IDOK}, 3, 2},
+        {"a ballot that cannot be built", {IDCANCEL, IDOK}, 3, 1},
+        {"a fatal error ends the session", {IDOK, IDABORT, IDOK}, 2, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CReadinessTesting session(app->GetDocument(), app->GetMainFrame());
+        int selects = 0;
+        std::size_t tests = 0;
+        std::vector<int> indexesSeen;
+        session.SetSelectRunner([&](CBallotSelectDlg& dialog) -> int {
+            ++selects;
+            EXPECT_TRUE(dialog.OnInitDialog());
+            indexesSeen.push_back(dialog.List()->currentRow());
+            if (tests >= c.testResults.size() || selects > 5)
+                return IDCANCEL;
+            dialog.List()->setCurrentRow(static_cast<int>(tests % 3));
+            dialog.OnOK();
+            return IDOK;
+        });
+        session.SetTestRunner([&](int ballotId, int languageId, CElectionDoc*, QWidget*) -> int {
+            EXPECT_EQ(ballotId, static_cast<int>(tests % 3) + 1);
+            EXPECT_EQ(languageId, 1);
+            return c.testResults[tests++];
+        });
+        EXPECT_EQ(session.Run(), c.finished);
+        EXPECT_EQ(selects, c.selects);
+        for (std::size_t i = 1; i < indexesSeen.size(); ++i)
+            EXPECT_EQ(indexesSeen[i], static_cast<int>((i - 1) % 3));  // the last one tested
+    }
+}
+
+TEST_F(ReadinessTest, ABallotThatCannotBeBuiltGoesBackToTheList) {
+    PollsOpen(Sketch({"en"}));
+    CBallotTestDlg dialog(-1, 1, app->GetDocument(), app->GetMainFrame());
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].rfind("Error initializing ballot dialog: ", 0), 0u) << boxes[0];
+    EXPECT_EQ(dialog.GetLastError(), boxes[0]);
+    EXPECT_EQ(app->GetViewState(), CCastwellApp::kPollsOpen);
+}
