@@ -1,6 +1,8 @@
 #include "terminal/ReadinessTesting.h"
 
+#include "election/util/APPException.h"
 #include "platform/MessageBox.h"
+#include "terminal/CastwellApp.h"
 #include "terminal/BallotSelectDlg.h"
 #include "terminal/BallotTestDlg.h"
 
@@ -24,4 +26,23 @@ int CReadinessTesting::Run() {
             break;  // the terminal is on the error screen
     }
     return finished;
+}
+
+void CReadinessTesting::RunCommand(CElectionDoc* document, QWidget* adminView) {
+    std::string failure;
+    try {
+        CReadinessTesting(document, adminView).Run();
+        return;
+    } catch (const CException& e) {
+        failure = "Error during readiness testing of the castwell: " + CaughtErrorText(e, 255);
+    } catch (...) {
+        failure = "Unknown error during readyness testing of the castwell.";
+    }
+    CCastwellApp* app = CCastwellApp::Instance();
+    if (!app)
+        return;
+    app->SetLastError(failure);
+    app->LogAppError(failure);
+    app->ShowFatalErrorBox();
+    app->PostAppExit();
 }

@@ -29,6 +29,11 @@ public:
     // The session; the number of ballots tested to their end.
     int Run();
 
+    // The administrator screen's command: the session, with a failure
+    // ("Error during readiness testing of the castwell: ...") logged, shown as
+    // the fatal error and leading to the shutdown path.
+    static void RunCommand(CElectionDoc* document, QWidget* adminView);
+
 private:
     CElectionDoc* m_document;
     QWidget* m_adminView;
