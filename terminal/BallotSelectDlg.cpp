@@ -24,11 +24,11 @@ CDialogTemplate Template147() {
     return CDialogTemplate(186, 127, "MS Sans Serif", 14,
                            {
                                {CBallotSelectDlg::IDC_PROMPT, Kind::Text, "Please Select the Ballot to Test", 10, 6, 166, 10},
-                               {CBallotSelectDlg::IDC_BALLOTS, Kind::ListBox, "", 10, 18, 110, 84},
+                               {CBallotSelectDlg::IDC_BALLOTS, Kind::ListBox, "", 10, 18, 102, 84},
                                {CBallotSelectDlg::IDC_LANGUAGE, Kind::Text, "", 10, 106, 166, 10},
-                               {IDOK, Kind::DefPushButton, "View Ballot", 126, 18, 50, 16},
-                               {CBallotSelectDlg::IDC_SELECT_LANGUAGE, Kind::PushButton, "Select Language", 126, 40, 50, 16},
-                               {IDCANCEL, Kind::PushButton, "Done", 126, 86, 50, 16},
+                               {IDOK, Kind::DefPushButton, "View Ballot", 118, 18, 60, 16},
+                               {CBallotSelectDlg::IDC_SELECT_LANGUAGE, Kind::PushButton, "Select Language", 118, 40, 60, 16},
+                               {IDCANCEL, Kind::PushButton, "Done", 118, 86, 60, 16},
                            },
                            false);
 }
