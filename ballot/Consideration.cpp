@@ -7,6 +7,7 @@
 #include "ballot/style/VoteStyle.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 static CGridStyle* GridOf(const CVoteStyle* style) { return style ? style->m_grid : nullptr; }
 
@@ -157,4 +158,21 @@ void CConsideration::Draw(QPainter& painter, const RECT& update) {
     for (auto& line : lines) line->Draw(painter, update);
     if (!filler.rect.IsEmpty()) filler.Fill(painter, update, bg);
     footerText->Draw(painter, update);
+}
+
+void CConsideration::MoveTo(int columnIndex, int left, int top) {
+    const int dx = left - rect.left, dy = top - rect.top;
+    column = columnIndex;
+    if (dx == 0 && dy == 0) return;
+    Offset(dx, dy);
+    work.Offset(dx, dy);
+    for (CElementRect* e : std::initializer_list<CElementRect*>{titleText.get(), headerText.get(), footerText.get(),
+                                                                 voteBox.get(), voteBox->mark.get(), &filler})
+        if (e) e->Offset(dx, dy);
+    for (auto& line : lines) {
+        line->rect.Offset(dx, dy);
+        for (CElementRect* e : std::initializer_list<CElementRect*>{line->text.get(), line->byLine.get(),
+                                                                     line->separator.get()})
+            if (e) e->Offset(dx, dy);
+    }
 }

@@ -115,21 +115,11 @@ void CIssue::Draw(QPainter& painter, const RECT& update, CTextElement* groupHead
         return;
     }
     const int topOverhead = frame.GetOverhead(1);
-    if (firstOfGroup) {
-        const RECT span = ColumnSpan(startColumn);
-        int bottom = title->rect.top - topOverhead;
-        for (CTextElement* h : {groupHeader2, groupHeader1}) {
-            if (!h) continue;
-            h->SetRect(span.left, bottom - 1, span.right, bottom);
-            h->Fit();
-            const int height = h->rect.Height();
-            h->SetRect(span.left, bottom - height, span.right, bottom);
-            h->Fit();
-            bottom = h->rect.top;
-        }
+    // The layout placed the group's texts above the first issue and below
+    // the last.
+    if (firstOfGroup)
         for (CTextElement* h : {groupHeader1, groupHeader2})
             if (h) h->Draw(painter, update);
-    }
 
     // The issue is drawn in parts, one per column it runs through; each part
     // gets the issue frame around what was drawn in it.
@@ -172,11 +162,5 @@ void CIssue::Draw(QPainter& painter, const RECT& update, CTextElement* groupHead
     drawText(*footer);
     closePart();
 
-    if (lastOfGroup && groupFooter) {
-        const RECT span = ColumnSpan(endColumn != -1 ? endColumn : partColumn);
-        const int top = frame.rect.bottom;
-        groupFooter->SetRect(span.left, top, span.right, top + 1);
-        groupFooter->Fit();
-        groupFooter->Draw(painter, update);
-    }
+    if (lastOfGroup && groupFooter) groupFooter->Draw(painter, update);
 }

@@ -91,13 +91,49 @@ void CIssueGroup::Reset() {
     for (auto& issue : issues) issue->Reset();
 }
 
+int CIssueGroup::FirstShownIssue() const {
+    for (int i = 0; i < GetIssueCount(); ++i)
+        if (issues[static_cast<std::size_t>(i)]->GetRuleKind() != CIssue::kHiddenCopy) return i;
+    return -1;
+}
+
+int CIssueGroup::LastShownIssue() const {
+    for (int i = GetIssueCount() - 1; i >= 0; --i)
+        if (issues[static_cast<std::size_t>(i)]->GetRuleKind() != CIssue::kHiddenCopy) return i;
+    return -1;
+}
+
 void CIssueGroup::Draw(QPainter& painter, const RECT& update, int shownPage) {
+    const int first = FirstShownIssue(), last = LastShownIssue();
     for (int i = 0; i < GetIssueCount(); ++i) {
         CIssue& issue = *issues[static_cast<std::size_t>(i)];
         if (issue.page != shownPage || issue.GetRuleKind() == CIssue::kHiddenCopy) continue;
-        issue.Draw(painter, update, groupHeader1.get(), groupHeader2.get(), groupFooter.get(), i == 0,
-                   i == GetIssueCount() - 1);
+        issue.Draw(painter, update, groupHeader1.get(), groupHeader2.get(), groupFooter.get(), i == first,
+                   i == last);
     }
+}
+
+void CIssueGroup::Layout(CLayoutMeasure& measure, int page, int column, int y) {
+    startPage = page;
+    startColumn = column;
+    startY = y;
+    const int first = FirstShownIssue(), last = LastShownIssue();
+    for (int i = 0; i < GetIssueCount(); ++i) {
+        CIssue& issue = *issues[static_cast<std::size_t>(i)];
+        if (issue.GetRuleKind() == CIssue::kHiddenCopy) {
+            issue.page = page;
+            continue;
+        }
+        issue.Layout(measure, page, column, y, groupHeader1.get(), groupHeader2.get(), groupFooter.get(),
+                     i == first, i == last);
+        if (issue.page == -1) break;
+        page = issue.page;
+        column = issue.endColumn;
+        y = issue.endY;
+    }
+    endPage = page;
+    endColumn = column;
+    endY = y;
 }
 
 CConsideration* CIssueGroup::HitTest(QPoint point, int shownPage) const {
