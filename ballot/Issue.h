@@ -71,6 +71,9 @@ public:
                 CTextElement* groupHeader2, CTextElement* groupFooter, bool first, bool last);
     void Layout(CLayoutMeasure& measure, int startPage, int startColumn, int startY, CTextElement* groupHeader1,
                 CTextElement* groupHeader2, CTextElement* groupFooter, bool first, bool last);
+    // The fewest lines of a text cut between columns: a fifth of the
+    // column's issue height in lines, raised to an even number, at least 2.
+    static int MinimumLines(int columnHeight, int lineHeight);
     // Shows the issue as its title's text and message in a label at y of
     // column, moved to the top of the next column (or page) when it does not
     // fit below y.

@@ -174,10 +174,7 @@ private:
 };
 
 int CIssuePlacer::MinimumLines(int lineHeight) const {
-    const int x = Height(m_startColumn) / 5;  // a fifth of the start column
-    int n = lineHeight > 0 ? x / lineHeight : 0;
-    if (n % 2) ++n;
-    return n == 0 ? 2 : n;
+    return CIssue::MinimumLines(Height(m_startColumn), lineHeight);
 }
 
 void CIssuePlacer::Measure() {
@@ -484,6 +481,14 @@ CIssuePlacer::Outcome CIssuePlacer::Attempt() {
 }
 
 }  // namespace
+
+int CIssue::MinimumLines(int columnHeight, int lineHeight) {
+    // 0.2 of the column, in whole lines; a line of no height counts none.
+    const long long fifth = static_cast<long long>(columnHeight) * 2;
+    long long n = lineHeight > 0 ? fifth / (10LL * lineHeight) : 0;
+    if (n % 2) ++n;
+    return n <= 0 ? 2 : static_cast<int>(std::min<long long>(n, 1 << 20));
+}
 
 void CIssue::Layout(QPainter& painter, int startPage, int startColumnIndex, int startY, CTextElement* groupHeader1,
                     CTextElement* groupHeader2, CTextElement* groupFooter, bool first, bool last) {
