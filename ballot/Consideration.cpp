@@ -59,6 +59,7 @@ int CConsideration::AddLine(const std::string& lineText, const std::string& byLi
     if (!byLineText.empty())
         block->byLine = std::make_unique<CStateText>(left, content.top, right, content.top,
                                                      voteStyle ? voteStyle->m_byLine : nullptr, byLineText);
+    block->blankText = lineText;
     block->SetState(state);
     lines.push_back(std::move(block));
     return static_cast<int>(lines.size()) - 1;
@@ -80,9 +81,10 @@ int CConsideration::SetState(int newState) {
         state = newState;
     }
     if (isWriteIn && state != 1) {
+        // The line shows again the blank text it was built with.
         for (auto& line : lines) {
             line->value.clear();
-            if (IsLaidOut()) line->text->SetText(kBlankWriteIn);
+            if (IsLaidOut() && line->text->text != line->blankText) line->text->SetText(line->blankText);
         }
     }
     if (IsLaidOut()) ApplyState();

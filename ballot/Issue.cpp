@@ -1,5 +1,7 @@
 #include "ballot/Issue.h"
 
+#include <vector>
+
 #include "ballot/BallotWindow.h"
 #include "ballot/ColumnSet.h"
 #include "ballot/style/IssueStyle.h"
@@ -83,15 +85,29 @@ std::int64_t CIssue::ToggleConsideration(CBallotWindow* window, int shownPage, i
 }
 
 int CIssue::GetRotatedIndex(int p) const {
-    const CConsideration* c = GetConsideration(p);
-    // Write-ins keep their places; without a rotating range nothing moves.
-    if (!c || c->IsWriteIn() || rotationModulus == 0) return p;
-    const std::int64_t modulus = rotationModulus;
-    std::int64_t t = (static_cast<std::int64_t>(rotation) + c->position) % modulus;
-    if (t < 0) t += modulus;
+    const CConsideration* shown = GetConsideration(p);
+    if (!shown || rotationModulus == 0) return p;
+    // The considerations that rotate, in array order; write-ins follow them
+    // unrotated.
+    std::vector<int> rotating, writeIns;
     for (int i = 0; i < GetConsiderationCount(); ++i)
-        if (considerations[static_cast<std::size_t>(i)]->position >= t) return i;
-    return 0;
+        (considerations[static_cast<std::size_t>(i)]->IsWriteIn() ? writeIns : rotating).push_back(i);
+    const int k = static_cast<int>(rotating.size());
+    if (p >= k) return writeIns[static_cast<std::size_t>(p - k)];
+    const std::int64_t modulus = rotationModulus;
+    std::int64_t t = static_cast<std::int64_t>(rotation) % modulus;
+    if (t < 0) t += modulus;
+    // The first shown is the first whose position is t or more; the others
+    // follow it in array order, round to the start. Every consideration is
+    // shown once, whatever positions were skipped.
+    int first = 0;
+    for (int j = 0; j < k; ++j) {
+        if (considerations[static_cast<std::size_t>(rotating[static_cast<std::size_t>(j)])]->position >= t) {
+            first = j;
+            break;
+        }
+    }
+    return rotating[static_cast<std::size_t>((first + p) % k)];
 }
 
 void CIssue::Reset() {

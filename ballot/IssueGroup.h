@@ -58,5 +58,6 @@ private:
     // Unlocks issue and sets every consideration to state through the core
     // rule.
     void SetAll(CBallotWindow* window, int shownPage, CIssue& issue, int state);
+    static bool CanFollowParty(const CIssue& issue, std::uint32_t party);
     void ApplyGroupRule(CBallotWindow* window, int shownPage, const CIssue& touched, std::int64_t result);
 };
