@@ -105,6 +105,9 @@ void CElectionDoc::BuildVoterBallot(CBallotWindow* window, int ballotId, int lan
         ballotHeader = set.m_Header;
         ballotFooter = set.m_Footer;
     }
+    // The current ballot goes now; the new one becomes the document's only
+    // when it is whole.
+    m_ballot.reset();
 
     std::string precinct;
     {
@@ -154,9 +157,6 @@ void CElectionDoc::BuildVoterBallot(CBallotWindow* window, int ballotId, int lan
             elements[{set.m_IssueID, set.m_ConsiderationID}].push_back({set.m_Text, set.m_ByLine});
     }
 
-    // The old ballot goes now; the new one becomes the document's only when
-    // it is whole.
-    m_ballot.reset();
     const QRect client = window ? window->GetClientRect() : QRect(0, 0, kScreenWidth, kScreenHeight);
     auto ballot = std::make_unique<CBallot>(window, &style, RECT::FromQRect(client), ballotHeader, ballotFooter, 0,
                                             true, "@precinct", precinct);
