@@ -190,13 +190,22 @@ void CBallot::Layout(CLayoutMeasure& measure, const RECT& client) {
     // Header and footer keep their heights; a new width formats them anew.
     const int topShift = inColumn == 0 && position <= 1 ? bar : 0;
     const int bottomShift = inColumn == 0 && position >= 2 ? bar : 0;
-    auto place = [](CTextElement& t, int left, int top, int right, int bottom) {
-        const int oldWidth = t.GetContentRect().Width();
-        t.SetRect(left, top, right, bottom);
+    // The text is formatted at the content width it is shown at; a text that
+    // needs more height there than it had grows rather than being cut off.
+    auto fitWidth = [](CTextElement& t) {
         const RECT inner = t.GetContentRect();
-        if (inner.Width() != oldWidth && inner.Width() > 0)
-            t.renderer.SetSize(QSize(PixelsToTwips(inner.Width()), PixelsToTwips(std::max(0, inner.Height()))));
+        if (inner.Width() <= 0 || t.renderer.GetWidth() == PixelsToTwips(inner.Width())) return;
+        t.renderer.SetWidth(PixelsToTwips(inner.Width()), true);
+        const int needed = TwipsToPixels(t.renderer.GetMeasuredHeight());
+        if (needed > inner.Height()) t.SetContentHeight(needed);
+        t.renderer.SetSize(QSize(PixelsToTwips(inner.Width()), PixelsToTwips(std::max(needed, inner.Height()))));
     };
+    auto place = [](CTextElement& t, int left, int top, int right, int bottom) { t.SetRect(left, top, right, bottom); };
+    for (CTextElement* t : {header.get(), footer.get()}) {
+        const RECT r = t->rect;
+        t->SetRect(content.left, r.top, content.right, r.bottom);
+        fitWidth(*t);
+    }
     const int headerHeight = header->rect.Height(), footerHeight = footer->rect.Height();
     place(*header, content.left, content.top + topShift, content.right, content.top + topShift + headerHeight);
     place(*footer, content.left, content.bottom - bottomShift - footerHeight, content.right,

@@ -132,10 +132,10 @@ void CIssue::Draw(QPainter& painter, const RECT& update, CTextElement* groupHead
     }
     const int topOverhead = frame.GetOverhead(1);
     // The layout placed the group's texts above the first issue and below
-    // the last.
+    // the last; an empty one has no place.
     if (firstOfGroup)
         for (CTextElement* h : {groupHeader1, groupHeader2})
-            if (h) h->Draw(painter, update);
+            if (h && !h->text.empty()) h->Draw(painter, update);
 
     // The issue is drawn in parts, one per column it runs through; each part
     // gets the issue frame around what was drawn in it.
@@ -178,5 +178,5 @@ void CIssue::Draw(QPainter& painter, const RECT& update, CTextElement* groupHead
     drawText(*footer);
     closePart();
 
-    if (lastOfGroup && groupFooter) groupFooter->Draw(painter, update);
+    if (lastOfGroup && groupFooter && !groupFooter->text.empty()) groupFooter->Draw(painter, update);
 }

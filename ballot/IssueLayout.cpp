@@ -59,9 +59,11 @@ public:
           m_startPage(page),
           m_startColumn(column),
           m_startY(y),
-          m_gh1(first ? gh1 : nullptr),
-          m_gh2(first ? gh2 : nullptr),
-          m_gf(last ? gf : nullptr) {}
+          m_gh1(first && Shown(gh1) ? gh1 : nullptr),
+          m_gh2(first && Shown(gh2) ? gh2 : nullptr),
+          m_gf(last && Shown(gf) ? gf : nullptr) {}
+    // A group text with nothing in it takes no room and is not drawn.
+    static bool Shown(const CTextElement* t) { return t && !t->text.empty(); }
 
     void Run();
 
@@ -194,21 +196,31 @@ void CIssuePlacer::Measure() {
     }
     const RECT& start = m_columnContent[static_cast<std::size_t>(m_startColumn)];
     const int left = m_issueLefts[static_cast<std::size_t>(m_startColumn)];
+    // A text with nothing in it takes no room and shows no frame.
     auto fitted = [&](CTextElement& t, int l, int r) {
+        if (t.text.empty()) {
+            t.SetRect(l, 0, r, 0);
+            return 0;
+        }
         m_measure.FitText(t, l, 0, r);
         return t.rect.Height();
     };
     if (m_gh1) m_gh1Height = fitted(*m_gh1, start.left, start.right);
     if (m_gh2) m_gh2Height = fitted(*m_gh2, start.left, start.right);
     m_groupHeaders = m_gh1Height + m_gh2Height;
-    m_title = std::max(1, fitted(*m_issue.title, left, left + m_width));
+    m_title = m_issue.title->text.empty() ? 0 : std::max(1, fitted(*m_issue.title, left, left + m_width));
     for (auto [cut, source] : {std::pair{&m_header, m_issue.header.get()}, std::pair{&m_body, m_issue.body.get()}}) {
         cut->source = source;
+        if (source->text.empty()) {
+            source->SetRect(left, 0, left + m_width, 0);
+            cut->bounds = {0, 0};
+            continue;
+        }
         cut->bounds = m_measure.FitText(*source, left, 0, left + m_width);
         if (cut->bounds.size() < 2) cut->bounds = {0, 0};
         cut->overhead = source->GetVerticalOverhead();
         cut->lineHeight = m_measure.LineHeight(*source);
-        // A piece is at least one pixel high.
+        // A piece of a text is at least one pixel high.
         if (cut->bounds.back() == 0) cut->bounds.back() = 1;
     }
     m_footer = fitted(*m_issue.footer, left, left + m_width);
@@ -260,7 +272,8 @@ void CIssuePlacer::PlacePiece(CutText& text, std::vector<std::unique_ptr<CTextEl
     const int top = Top(), left = Left();
     auto piece = std::make_unique<CTextElement>(left, top, left, top, "", text.source->style);
     piece->SetRect(left, top, left + text.source->rect.Width(), top);
-    piece->SetContentHeight(content);
+    // The piece of an empty text stays empty: no room, no frame.
+    if (!text.source->text.empty()) piece->SetContentHeight(content);
     piece->ShowSlice(text.source, text.bounds[static_cast<std::size_t>(from)]);
     Consume(piece->rect.Height());
     pieces.push_back(std::move(piece));

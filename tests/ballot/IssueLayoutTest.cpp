@@ -110,12 +110,12 @@ TEST(IssueLayoutTest, WhereAnIssueStartsAndEnds) {
         Placed expected;
     };
     const Case cases[] = {
-        // 10 title + 1 (the empty section header's piece) + 10 body + 3 x 50 = 171.
-        {"fits in the rest of its column", {400, 400}, 0, 200, {.considerations = {50, 50, 50}}, {0, 0, 0, 371, ""}},
+        // 10 title + 10 body + 3 x 50 = 170 (an empty section header takes no room).
+        {"fits in the rest of its column", {400, 400}, 0, 200, {.considerations = {50, 50, 50}}, {0, 0, 0, 370, ""}},
         {"moves whole to the next column though it could be cut", {400, 400}, 0, 300,
-         {.considerations = {50, 50, 50, 50}}, {0, 1, 1, 221, ""}},
+         {.considerations = {50, 50, 50, 50}}, {0, 1, 1, 220, ""}},
         {"goes to the next page from the last column", {400, 400}, 1, 300, {.considerations = {50, 50, 50}},
-         {1, 0, 0, 171, ""}},
+         {1, 0, 0, 170, ""}},
         // 420 in 400-pixel columns: cut, the last two considerations with the footer.
         {"is cut across columns", {400, 400}, 0, 0, {.considerations = {100, 100, 100, 100}}, {0, 0, 1, 200, ""}},
         {"larger than the page shows its error where it started", {400, 400}, 1, 50,
@@ -134,9 +134,9 @@ TEST(IssueLayoutTest, WhereAnIssueStartsAndEnds) {
         {"consideration taller than a column", {400, 400}, 0, 0, {.body = "8*10", .considerations = {500}},
          {0, 0, 0, 40, "The issue through considerations is larger than a column"}},
         // Three considerations (fewer than four) are never cut from the
-        // footer: 21 + 3 x 100 + 60 footer = 381 goes whole to the next column.
+        // footer: 20 + 3 x 100 + 60 footer = 380 goes whole to the next column.
         {"three considerations move with the footer", {400, 400}, 0, 100,
-         {.footer = "3*20", .considerations = {100, 100, 100}}, {0, 1, 1, 381, ""}},
+         {.footer = "3*20", .considerations = {100, 100, 100}}, {0, 1, 1, 380, ""}},
     };
     for (const Case& c : cases) {
         Page page(c.columns);
@@ -229,7 +229,7 @@ void ExpectSoundPlacement(CIssue& issue, const IssueSpec& spec, const CColumnSet
                 EXPECT_NE(std::find(bounds.begin(), bounds.end(), shown), bounds.end()) << name;
             }
         }
-        EXPECT_EQ(shown, std::max(1, bounds.back())) << name;
+        EXPECT_EQ(shown, bounds.back() == 0 && text->empty() ? 0 : std::max(1, bounds.back())) << name;
     }
     std::vector<RECT> taken;
     for (const auto& c : issue.considerations) {

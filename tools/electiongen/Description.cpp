@@ -10,11 +10,13 @@
 #include "Phrases.h"
 
 namespace electiongen {
-// Ballot text sizes in half points: every text a voter reads on the screen
-// at arm's length is at least 18 points, titles larger.
-constexpr int kChoiceSize = 36;
-constexpr int kTitleSize = 44;
-constexpr int kBallotTitleSize = 48;
+// Ballot text sizes in half points. The terminal shows ballot text at one
+// and a half times its size (an election's scale 1.0), so 12-point text is
+// read at 18 points: every text a voter reads at arm's length is at least
+// that, titles larger.
+constexpr int kChoiceSize = 24;
+constexpr int kTitleSize = 32;
+constexpr int kBallotTitleSize = 36;
 
 namespace {
 

@@ -82,17 +82,19 @@ void BuildTemplate(CStyleSheet& sheet) {
     // A choice's row has no padding of its own: its texts carry it, so a
     // selected or blocked row is filled over its whole height.
     CGridStyle* choiceGrid = grid(p.white, p.frame, kPlain, 1, 1, Pad(0, 0, 0, 0));
-    CGridStyle* choiceSelectedGrid = grid(p.greenTint, p.greenTint, kNone, 0, 0, Pad(10, 7, 10, 7));
-    CGridStyle* choiceBlockedGrid = grid(p.blockedFill, p.blockedFill, kNone, 0, 0, Pad(10, 7, 10, 7));
-    CGridStyle* plainTextGrid = grid(p.white, p.white, kNone, 0, 0, Pad(10, 7, 10, 7));
+    CGridStyle* choiceSelectedGrid = grid(p.greenTint, p.greenTint, kNone, 0, 0, Pad(10, 2, 10, 2));
+    CGridStyle* choiceBlockedGrid = grid(p.blockedFill, p.blockedFill, kNone, 0, 0, Pad(10, 2, 10, 2));
+    CGridStyle* plainTextGrid = grid(p.white, p.white, kNone, 0, 0, Pad(10, 2, 10, 2));
     CGridStyle* boxGrid = grid(p.white, p.black, kPlain, 15, 3, Pad(0, 0, 0, 0));
     CGridStyle* boxSelectedGrid = grid(p.green, p.black, kPlain, 15, 3, Pad(0, 0, 0, 0));
     CGridStyle* boxBlockedGrid = grid(p.blockedFill, p.blockedInk, kPlain, 15, 3, Pad(0, 0, 0, 0));
-    CGridStyle* navigationGrid = grid(p.page, p.frame, kPlain, 1, 2, Pad(8, 10, 8, 10));
+    // The bar inside a column stacks the page number over the two buttons:
+    // paddings small enough that a caption keeps its whole height.
+    CGridStyle* navigationGrid = grid(p.page, p.frame, kPlain, 1, 2, Pad(8, 4, 8, 4));
     CGridStyle* buttonUpGrid =
-        grid(p.buttonFace, p.blue, CGridStyle::kBevelled, 15, 3, Pad(12, 8, 12, 8), {0, 0, 0, 0}, raised);
-    CGridStyle* buttonDownGrid = grid(p.pressedFace, p.black, kPlain, 15, 3, Pad(12, 8, 12, 8));
-    CGridStyle* buttonOffGrid = grid(p.disabledFace, p.blockedInk, kPlain, 15, 1, Pad(12, 8, 12, 8));
+        grid(p.buttonFace, p.blue, CGridStyle::kBevelled, 15, 3, Pad(12, 2, 12, 2), {0, 0, 0, 0}, raised);
+    CGridStyle* buttonDownGrid = grid(p.pressedFace, p.black, kPlain, 15, 3, Pad(12, 2, 12, 2));
+    CGridStyle* buttonOffGrid = grid(p.disabledFace, p.blockedInk, kPlain, 15, 3, Pad(12, 2, 12, 2));
     CGridStyle* pageTextGrid = grid(p.page, p.page, kNone, 0, 0, Pad(4, 4, 4, 4));
     CGridStyle* separatorGrid = grid(p.white, p.white, kNone, 0, 0, Pad(0, 2, 0, 2));
 
