@@ -158,7 +158,12 @@ void CConsideration::Draw(QPainter& painter, const RECT& update) {
     headerText->Draw(painter, update);
     voteBox->Draw(painter, update);
     for (auto& line : lines) line->Draw(painter, update);
-    if (!filler.rect.IsEmpty()) filler.Fill(painter, update, bg);
+    // The room below short lines takes the row's state, as the lines do.
+    if (!filler.rect.IsEmpty()) {
+        const CGridStyle* lineGrid = lines.empty() ? nullptr : lines.front()->text->grid;
+        const QBrush* lineBg = lineGrid ? lineGrid->GetBackgroundBrush() : nullptr;
+        filler.Fill(painter, update, lineBg ? lineBg : bg);
+    }
     footerText->Draw(painter, update);
 }
 

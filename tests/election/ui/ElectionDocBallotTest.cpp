@@ -11,6 +11,14 @@
 #include "TestSupport.h"
 #include "ballot/Ballot.h"
 #include "ballot/BallotWindow.h"
+#include <QPainter>
+#include <QImage>
+#include "ballot/style/VoteBoxStyle.h"
+#include "ballot/style/TextStyle.h"
+#include "ballot/style/SelectStyle.h"
+#include "ballot/style/GridStyle.h"
+#include "ballot/style/FontStyle.h"
+#include "ballot/style/ColorStyle.h"
 #include "election/ui/ElectionDoc.h"
 #include "election/util/APPException.h"
 #include "platform/DaoDatabase.h"
@@ -241,6 +249,72 @@ TEST(ElectionDocBallot, AFailureBeforeTheBallotKeepsTheCurrentOneAndALaterOneLea
     f.Sql("DROP VIEW [ElementsForBallot]");
     EXPECT_ANY_THROW(f.doc.BuildVoterBallot(&f.window, 1, 1, 1, 101));
     EXPECT_EQ(f.doc.GetBallot(), nullptr);
+}
+
+QRgb Rgb(const CColorStyle* color) {
+    const COLORREF c = color->GetColor();
+    return qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
+
+// How many pixels of r in image have the colour.
+int PixelsOf(const QImage& image, const RECT& r, QRgb colour) {
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) n += image.pixel(x, y) == colour ? 1 : 0;
+    return n;
+}
+
+TEST(ElectionDocBallot, EachChoiceIsDrawnInItsStateWithTheMarkInsideItsBox) {
+    BallotFixture f;
+    CBallot& ballot = f.Build();
+    CIssue& mayor = *IssuesOf(ballot)[0];
+    ASSERT_EQ(mayor.maxSelections, 1u);
+    ASSERT_EQ(mayor.page, 0);
+    // The voter touches the first choice, as the ballot view passes it on:
+    // marked; the other is blocked at the maximum.
+    const RECT first = mayor.GetConsideration(0)->rect;
+    ballot.OnLButtonDown(&f.window, QPoint((first.left + first.right) / 2, (first.top + first.bottom) / 2));
+    ASSERT_EQ(mayor.GetConsideration(0)->GetState(), 1);
+    ASSERT_EQ(mayor.GetConsideration(1)->GetState(), 2);
+
+    QImage image(1024, 768, QImage::Format_RGB32);
+    image.setDotsPerMeterX(3780);
+    image.setDotsPerMeterY(3780);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        ballot.Draw(painter, RECT{0, 0, 1024, 768});
+    }
+    image.save(QString::fromStdString(testsupport::ArtifactPath("ballots-drawn/mayor-marked.png").string()));
+
+    std::vector<const CConsideration*> shown = {mayor.GetConsideration(0), mayor.GetConsideration(1)};
+    for (const CIssue* other : IssuesOf(ballot))
+        if (other != &mayor && other->page == 0 && other->GetConsiderationCount() > 0)
+            shown.push_back(other->GetConsideration(0));  // unmarked
+    for (const CConsideration* c : shown) {
+        SCOPED_TRACE(c->GetState());
+        const CVoteBoxStyle* style = c->voteBox->voteBoxStyle;
+        ASSERT_NE(style, nullptr);
+        const CTextStyle* face = TextStyleForState(style->m_select, c->GetState());
+        const QRgb fill = Rgb(face->m_grid->m_background);
+        // The box is filled in its state's colour, the mark centred inside it.
+        const RECT box = c->voteBox->mark->rect;
+        ASSERT_FALSE(box.IsEmpty());
+        EXPECT_GE(box.left, c->voteBox->rect.left);
+        EXPECT_LE(box.right, c->voteBox->rect.right);
+        EXPECT_GE(box.top, c->voteBox->rect.top);
+        EXPECT_LE(box.bottom, c->voteBox->rect.bottom);
+        const int area = box.Width() * box.Height();
+        EXPECT_GT(PixelsOf(image, box, fill), area / 3);
+        // Only the marked box shows the mark, in its own colour; no other box
+        // shows the marked fill.
+        const CTextStyle* marked = TextStyleForState(style->m_select, 1);
+        if (c->GetState() == 1) {
+            EXPECT_GT(PixelsOf(image, box, Rgb(marked->m_font->m_color)), area / 50);
+        } else {
+            EXPECT_EQ(PixelsOf(image, box, Rgb(marked->m_grid->m_background)), 0);
+        }
+    }
 }
 
 }  // namespace
