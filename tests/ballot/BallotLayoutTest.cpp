@@ -145,4 +145,36 @@ TEST(BallotLayoutTest, UnusableLayoutValuesTakeTheirDefaults) {
     EXPECT_EQ(ballot.navBar->rect, (RECT{600, 520, 900, 600}));
 }
 
+TEST(BallotLayoutTest, AGroupsTextsStandWithItsFirstAndLastShownIssue) {
+    // Hidden copies first and last: the group's headers still stand above
+    // the one shown issue and its footer below it, and all are drawn.
+    CStyleSheet sheet;
+    BuildSampleStyleSheet(sheet);
+    CBallot ballot(nullptr, &sheet.m_ballotStyle, RECT{0, 0, 1024, 768}, "", "");
+    const int group = ballot.AddIssueGroup("Heading one", "Heading two", "Group footer");
+    ballot.AddIssue(group, "", "", "", "", CIssue::kHiddenCopy, 1, 0);
+    const int shown = ballot.AddIssue(group, "Mayor", "", "", "", 0, 1, 0);
+    ballot.AddConsideration(group, shown, false, 0, "Ada", "", "");
+    ballot.AddIssue(group, "", "", "", "", CIssue::kHiddenCopy, 1, 0);
+    RecordingWindow window;
+    window.client = QRect(0, 0, 1024, 768);
+    ballot.AttachWindow(&window);
+
+    const CIssueGroup& g = *ballot.GetGroup(group);
+    const CIssue& issue = *g.GetIssue(shown);
+    EXPECT_EQ(g.FirstShownIssue(), shown);
+    EXPECT_EQ(g.LastShownIssue(), shown);
+    EXPECT_LT(g.groupHeader1->rect.top, g.groupHeader2->rect.top);
+    EXPECT_EQ(g.groupHeader2->rect.bottom + issue.frame.GetOverhead(1), issue.title->rect.top);
+    EXPECT_GE(g.groupFooter->rect.top, issue.footer->rect.bottom);
+    EXPECT_EQ(g.groupFooter->rect.bottom, g.endY + ballot.columns.GetAt(g.endColumn)->GetContentRect().top);
+
+    QImage image = MakeCanvas(1024, 768);
+    QPainter painter(&image);
+    ballot.Draw(painter, RECT{0, 0, 1024, 768});
+    painter.end();
+    for (const CTextElement* t : {g.groupHeader1.get(), g.groupHeader2.get(), g.groupFooter.get()})
+        EXPECT_GT(ColoursIn(image, t->rect), 1) << t->text;
+}
+
 }  // namespace
