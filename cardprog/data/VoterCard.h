@@ -1,0 +1,40 @@
+#pragma once
+// The voter's card the tool writes, and the pauses of a card run.
+
+#include <cstdint>
+#include <string>
+
+struct CPrecinctRecord;
+struct CPartyRecord;
+
+// The fixed PIN written on every voter's card.
+// TODO(card library): take the library's constant once it offers one; this
+// is the tool's only copy.
+inline constexpr const char* kVoterCardPin = "9264";
+
+// The card record fields, in the order of SetCardInfo.
+struct CVoterCardRecord {
+    std::int32_t m_type = 1;
+    std::string m_pin;
+    std::uint8_t m_byAccLevel = 0;
+    char m_id[12] = {};  // "Disabled", NUL-padded
+    std::int32_t m_reserved = 0;
+    std::int32_t m_party = 0;
+    std::int32_t m_level1 = 0;
+    std::int32_t m_level2 = 0;
+    std::int32_t m_level3 = -1;
+};
+
+// Type 1 (voter), or 33 (voter with the audio ballot) for a visually impaired
+// voter; the reserved value is the card data file's election number.
+CVoterCardRecord MakeVoterCard(std::int32_t electionNumber, const CPrecinctRecord& precinct,
+                               const CPartyRecord& party, bool visuallyImpaired);
+
+// True when a card of this Type may be written without asking: its low four
+// bits are 0 (blank) or 1 (voter).
+bool IsVoterOrBlankCard(std::int32_t type);
+
+// A pause of a card run in milliseconds, scaled by the card library's
+// ReaderTimePercent setting (1 to 100, default 100) under
+// Software\Quorvane\Marvessa, so tests run fast.
+int ScaledReaderPause(int milliseconds);

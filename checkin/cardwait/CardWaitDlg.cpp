@@ -1,0 +1,51 @@
+#include "checkin/cardwait/CardWaitDlg.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QLabel>
+
+#include "platform/qt/AnsiText.h"
+#include "platform/qt/DialogTemplate.h"
+
+namespace {
+
+// Dialog 130: no caption, a bordered popup with one centred text.
+const CDialogTemplate& CardWaitTemplate() {
+    using Kind = CDialogTemplate::Kind;
+    static const CDialogTemplate dialog(
+        186, 38, "MS Sans Serif", 8,
+        {{CCardWaitDlg::IDC_STATUS, Kind::CenteredText, "", 7, 14, 172, 12}}, false);
+    return dialog;
+}
+
+}  // namespace
+
+CCardWaitDlg::CCardWaitDlg(QWidget* parent) : QDialog(parent) {
+    CardWaitTemplate().Build(this);
+    m_status = static_cast<QLabel*>(GetDlgItem(this, IDC_STATUS));
+    m_status->setAlignment(Qt::AlignCenter);
+    setModal(false);
+    show();
+    CDialogTemplate::CenterOnScreen(this);
+    PumpPaintEvents();
+}
+
+CCardWaitDlg::~CCardWaitDlg() {
+    hide();
+}
+
+void CCardWaitDlg::UpdateData() {
+    m_status->setText(AnsiToQString(m_strStatus));
+    m_status->repaint();
+    PumpPaintEvents();
+}
+
+void CCardWaitDlg::SetStatus(const std::string& status) {
+    m_strStatus = status;
+    UpdateData();
+}
+
+void CCardWaitDlg::PumpPaintEvents() {
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}

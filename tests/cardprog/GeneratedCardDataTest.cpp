@@ -1,0 +1,55 @@
+// The host simulator's card data files (electiongen --card-data) load into
+// the tool with the election's ids; the files stay in build/artifacts/cardprog.
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QStringList>
+#include <fstream>
+
+#include "TestSupport.h"
+#include "cardprog/data/CardData.h"
+
+namespace {
+
+CCardData Generate(const std::string& election) {
+    const std::string output =
+        testsupport::ArtifactPath("cardprog/" + election + "-carddata.txt").string();
+    const QString generator = QStringLiteral(MARVESSA_BINARY_DIR "/tools/electiongen/electiongen");
+    QProcess process;
+    process.start(generator,
+                  {QStringLiteral("--card-data"), QString::fromStdString(output),
+                   QString::fromStdString(
+                       testsupport::SourcePath("tools/elections/" + election + ".json").string())});
+    EXPECT_TRUE(process.waitForFinished(60000)) << election;
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    testsupport::SaveFuzzSeed("carddata", election, testsupport::ReadFileBytes(output));
+    std::ifstream in(output, std::ios::binary);
+    CCardData data;
+    data.Load(in);
+    return data;
+}
+
+}  // namespace
+
+TEST(GeneratedCardData, ElectionsLoadWithTheirIds) {
+    const CCardData minimal = Generate("minimal");
+    EXPECT_EQ(minimal.m_electionNumber, 20260512);
+    EXPECT_EQ(minimal.m_electionTitle, "Village of Cedar Falls Municipal Election");
+    ASSERT_EQ(minimal.m_partyList.size(), 1u);
+    EXPECT_EQ(minimal.m_partyList[0]->m_id, 0);
+    ASSERT_EQ(minimal.m_precinctList.size(), 1u);
+    EXPECT_EQ(minimal.m_precinctList[0]->m_key, "101");
+    EXPECT_EQ(minimal.m_precinctList[0]->m_level1, 1);
+    EXPECT_EQ(minimal.m_precinctList[0]->m_level2, 101);
+
+    const CCardData primary = Generate("open-primary");
+    ASSERT_NE(primary.FindParty("DEM"), nullptr);
+    EXPECT_GT(primary.FindParty("DEM")->m_id, 0);
+    for (const CPrecinctRecord* precinct : primary.m_precinctList)
+        EXPECT_EQ(precinct->m_key, std::to_string(precinct->m_level2));
+
+    const CCardData general = Generate("general");
+    EXPECT_EQ(general.m_partyList.size(), 3u);
+    EXPECT_GT(general.m_precinctList.size(), 1u);
+}
