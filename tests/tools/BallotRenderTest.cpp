@@ -48,7 +48,7 @@ TEST(BallotRender, EverySampleBallotPageIsWholeAndInOrder) {
     std::string command = std::string("QT_QPA_PLATFORM=offscreen ") + MARVESSA_BINARY_DIR +
                           "/tools/ballotrender/marvessa_ballotrender " + MARVESSA_BINARY_DIR + "/system " +
                           out.string();
-    for (const char* sample : {"minimal", "general", "open-primary", "large"})
+    for (const char* sample : {"minimal", "general", "open-primary", "closed-primary", "large"})
         command += " " + testsupport::SourcePath(std::string("tools/elections/") + sample + ".json").string();
     ASSERT_EQ(std::system((command + " > /dev/null").c_str()), 0) << command;
 
@@ -84,6 +84,6 @@ TEST(BallotRender, EverySampleBallotPageIsWholeAndInOrder) {
             placed.emplace_back(box, kind);
         }
     }
-    for (const char* sample : {"minimal", "general", "open-primary", "large"})
+    for (const char* sample : {"minimal", "general", "open-primary", "closed-primary", "large"})
         EXPECT_GT(pagesOfSample[sample], 0) << sample;
 }
