@@ -267,12 +267,84 @@ TEST_F(ReadinessTest, TheSessionRunsUntilDoneOrAFatalError) {
     }
 }
 
+// Contests enough for several pages, a write-in among them.
+std::string ManyContests() {
+    std::string contests;
+    for (int c = 1; c <= 9; ++c) {
+        contests += std::string(c > 1 ? ", " : "") + R"({ "id": )" + std::to_string(c) + R"(, "title": "Office )" +
+                    std::to_string(c) + R"(", "voteFor": 1)" + (c == 2 ? R"(, "writeIns": true)" : "") + R"(, "choices": [)";
+        for (int n = 1; n <= 5; ++n)
+            contests += std::string(n > 1 ? ", " : "") + R"({ "name": "Candidate )" + std::to_string(c) + "-" +
+                        std::to_string(n) + R"(" })";
+        contests += "] }";
+    }
+    return contests;
+}
+
+TEST_F(ReadinessTest, AFinishedTestLeavesTheResultsCounterAndAuditLogAsTheyWere) {
+    PollsOpen(Sketch({"en", "es"}, 0, ManyContests()));
+    app->GetCardInfo()->Level1 = 1;  // the administrator's card
+    app->GetCardInfo()->Level2 = 101;
+    const std::vector<std::filesystem::path> files = {work / "main" / "Castwell" / "election.brs",
+                                                      work / "media" / "election.brs",
+                                                      work / "main" / "Castwell" / "election.adt",
+                                                      work / "media" / "election.adt"};
+    std::vector<std::string> before;
+    for (const auto& file : files)
+        before.push_back(testsupport::ReadFileBytes(file));
+    const auto counterBefore = GetValue(kTerminalKey, "ProtCounter");
+
+    CElectionDoc* doc = app->GetDocument();
+    CBallotTestDlg dialog(1, 2, doc, app->GetMainFrame());
+    int pages = 0;
+    int marked = 0;
+    QTimer::singleShot(0, &dialog, [&] {
+        for (int guard = 0; guard < 20 && dialog.isVisible(); ++guard) {
+            CBallot* ballot = doc->GetBallot();
+            ASSERT_NE(ballot, nullptr);
+            const int page = ballot->GetCurrentPage();
+            // The first choice of the first issue shown on this page.
+            for (int g = 0; g < ballot->GetGroupCount(); ++g) {
+                for (int i = 0; i < ballot->GetGroup(g)->GetIssueCount(); ++i) {
+                    CIssue* issue = ballot->GetIssue(g, i);
+                    if (issue->page != page || issue->GetConsiderationCount() == 0)
+                        continue;
+                    CConsideration* choice = issue->GetConsideration(0);
+                    if (choice->IsWriteIn() || !choice->IsLaidOut())
+                        continue;
+                    dialog.OnLButtonDown(choice->rect.ToQRect().center());
+                    dialog.OnLButtonUp(choice->rect.ToQRect().center());
+                    marked += choice->GetState() == 1;
+                    g = ballot->GetGroupCount();
+                    break;
+                }
+            }
+            // The page with its mark.
+            EXPECT_TRUE(dialog.grab().save(QString::fromStdString(
+                testsupport::ArtifactPath("terminal/readiness-ballot-page-" + std::to_string(page + 1) + ".png").string())));
+            ++pages;
+            const QPoint next = ballot->navBar->nextButton->rect.ToQRect().center();
+            dialog.OnLButtonDown(next);
+            dialog.OnLButtonUp(next);
+        }
+    });
+    EXPECT_EQ(dialog.DoModal(), IDOK) << dialog.GetLastError();
+    EXPECT_GE(pages, 2);
+    EXPECT_EQ(marked, pages);
+    for (std::size_t i = 0; i < files.size(); ++i)
+        EXPECT_EQ(testsupport::ReadFileBytes(files[i]), before[i]) << files[i];
+    EXPECT_EQ(GetValue(kTerminalKey, "ProtCounter"), counterBefore);
+    EXPECT_EQ(app->GetProtectedCount(), 41);
+    EXPECT_EQ(doc->GetPublicCount(), 0);
+    EXPECT_TRUE(boxes.empty());
+}
+
 TEST_F(ReadinessTest, ABallotThatCannotBeBuiltGoesBackToTheList) {
     PollsOpen(Sketch({"en"}));
     CBallotTestDlg dialog(-1, 1, app->GetDocument(), app->GetMainFrame());
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].rfind("Error initializing ballot dialog: ", 0), 0u) << boxes[0];
+    EXPECT_EQ(boxes[0], "Error initializing ballot dialog: No ballot defined for this voter.");
     EXPECT_EQ(dialog.GetLastError(), boxes[0]);
     EXPECT_EQ(app->GetViewState(), CCastwellApp::kPollsOpen);
 }
