@@ -339,6 +339,43 @@ TEST_F(ReadinessTest, AFinishedTestLeavesTheResultsCounterAndAuditLogAsTheyWere)
     EXPECT_TRUE(boxes.empty());
 }
 
+TEST_F(ReadinessTest, TestWriteInsSpeakTheTerminalsLanguageAndTheirFailureIsFatal) {
+    PollsOpen(Sketch({"en", "es"}, 0, ManyContests()));
+    app->GetCardInfo()->Level1 = 1;
+    app->GetCardInfo()->Level2 = 101;
+    app->SetLanguageId(1);  // the last voter's language; the test shows the second
+    for (int answer : {int(IDOK), -1}) {
+        SCOPED_TRACE(answer);
+        CBallotTestDlg dialog(1, 2, app->GetDocument(), app->GetMainFrame());
+        ASSERT_TRUE(dialog.OnInitDialog());
+        std::string heading;
+        dialog.Touch().SetWriteInRunner([&](CWriteInDlg& writeIn) {
+            heading = writeIn.m_heading;
+            writeIn.m_typedName = "Ann Lee";
+            return answer;
+        });
+        CBallot* ballot = app->GetDocument()->GetBallot();
+        CConsideration* writeIn = nullptr;
+        for (int i = 0; i < ballot->GetGroup(0)->GetIssueCount() && !writeIn; ++i) {
+            CIssue* issue = ballot->GetIssue(0, i);
+            for (int c = 0; c < issue->GetConsiderationCount(); ++c)
+                if (issue->page == 0 && issue->GetConsideration(c)->IsWriteIn())
+                    writeIn = issue->GetConsideration(c);
+        }
+        ASSERT_NE(writeIn, nullptr);
+        dialog.OnLButtonDown(writeIn->rect.ToQRect().center());
+        EXPECT_EQ(heading, "Write-in candidate");
+        if (answer == IDOK) {
+            EXPECT_EQ(writeIn->GetWriteInValue(0), "Ann Lee");
+            EXPECT_EQ(app->GetViewState(), CCastwellApp::kPollsOpen);
+        } else {
+            EXPECT_EQ(dialog.GetLastError(), "Error occurred in the write-in dialog.");
+            EXPECT_EQ(app->GetLastError(), "Error occurred in the write-in dialog.");
+            EXPECT_EQ(app->GetViewState(), CCastwellApp::kError);
+        }
+    }
+}
+
 TEST_F(ReadinessTest, ABallotThatCannotBeBuiltGoesBackToTheList) {
     PollsOpen(Sketch({"en"}));
     CBallotTestDlg dialog(-1, 1, app->GetDocument(), app->GetMainFrame());
