@@ -24,17 +24,6 @@ using namespace terminaltest;
 
 namespace {
 
-// A mono 8-bit wave file of n samples.
-std::string WaveOfLength(std::size_t n) {
-    auto u32 = [](std::uint32_t v) {
-        return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
-    };
-    auto u16 = [](std::uint16_t v) { return std::string{char(v), char(v >> 8)}; };
-    std::string wave = "RIFF" + u32(static_cast<std::uint32_t>(36 + n)) + "WAVEfmt " + u32(16) + u16(1) + u16(1) +
-                       u32(8000) + u32(8000) + u16(1) + u16(8) + "data" + u32(static_cast<std::uint32_t>(n));
-    return wave + std::string(n, '\x90');
-}
-
 class AudiraDlgTest : public OpenElectionTest {
 protected:
     void SetUp() override {

@@ -5,6 +5,9 @@
 #include <QPainter>
 
 #include "OpenElectionFixture.h"
+#include "RecordingWaveDevice.h"
+#include "terminal/AudiraDlg.h"
+#include "terminal/audio/AudioBallot.h"
 #include "ballot/ButtonElement.h"
 #include "ballot/RtfRenderer.h"
 #include "ballot/TextElement.h"
@@ -208,13 +211,31 @@ TEST_F(LanguagePartyTest, AnAudioCardInAnOpenPrimaryWithTwoLanguagesGoesToTheCho
     COpenPrimView* parties = Active<COpenPrimView>();
     ASSERT_NE(parties, nullptr);
     ASSERT_EQ(parties->Buttons().size(), 3u);
+    EXPECT_TRUE(Contains(parties->Buttons()[1]->text, "Party 2"));
+
+    // The audio ballot itself, on a silent device: the chosen party's races.
+    for (const char* name : CAudioBallot::kPromptFiles)
+        testsupport::WriteFileBytes(work / "main" / name, WaveOfLength(40));
+    std::vector<std::int32_t> races;
+    app->SetAudioBallotRunner([&](CElectionDoc* document) {
+        audioStarts.push_back({app->GetBallotId(), app->GetLanguageId(), app->GetPartyId()});
+        CAudiraDlg dialog(document, nullptr, std::make_shared<CRecordingWaveDevice>());
+        QTimer::singleShot(0, &dialog, [&] {
+            for (const AudioRace& race : dialog.Vote()->Ballot().Races())
+                races.push_back(race.issueId);
+            dialog.OnCancel();
+        });
+        dialog.DoModal();
+    });
     AnswerModal(IDOK);
     Touch(*parties, CentreOf(*parties->Buttons()[1]));
     ASSERT_EQ(audioStarts.size(), 1u);
     EXPECT_EQ(audioStarts[0].ballot, 2);
     EXPECT_EQ(audioStarts[0].language, 2);
     EXPECT_EQ(audioStarts[0].party, 2);
+    EXPECT_EQ(races, (std::vector<std::int32_t>{1, 102}));  // the nonpartisan race and party 2's
     EXPECT_EQ(app->GetViewState(), CCastwellApp::kExit);
+    EXPECT_TRUE(app->IsBallotCancelled());
 }
 
 TEST_F(LanguagePartyTest, ThePartyConfirmationNamesTheBallot) {

@@ -106,6 +106,17 @@ inline std::string ElectionJson(const ElectionSketch& sketch) {
     return json;
 }
 
+// A mono 8-bit wave file of n samples.
+inline std::string WaveOfLength(std::size_t n) {
+    auto u32 = [](std::uint32_t v) {
+        return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
+    };
+    auto u16 = [](std::uint16_t v) { return std::string{char(v), char(v >> 8)}; };
+    std::string wave = "RIFF" + u32(static_cast<std::uint32_t>(36 + n)) + "WAVEfmt " + u32(16) + u16(1) + u16(1) +
+                       u32(8000) + u32(8000) + u16(1) + u16(8) + "data" + u32(static_cast<std::uint32_t>(n));
+    return wave + std::string(n, '\x90');
+}
+
 // Clicks the button with control id `id` of the next modal dialog that opens.
 inline void AnswerModal(int id) {
     auto* timer = new QTimer;
