@@ -124,6 +124,9 @@ void COpenPrimView::BuildScreen() {
         }
         ballots.Close();
     }
+    // A screen without a button would hold the voter with no way on.
+    if (m_buttons.empty())
+        throw CAPPException("No party ballot for this voter.");
     SetControlText(IDC_COUNTER, m_strCounter);
     SetControlText(IDC_COUNTER_CAPTION, m_strCounterCaption);
 }

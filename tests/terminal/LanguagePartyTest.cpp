@@ -180,6 +180,15 @@ TEST_F(LanguagePartyTest, ReselectChangesNothingAndProceedTakesTheChosenPartysBa
     EXPECT_EQ(reader.Count("EjectCard"), 0);
 }
 
+TEST_F(LanguagePartyTest, AnOpenPrimaryWithoutPartyBallotsEndsOnTheErrorScreen) {
+    PollsOpen(Sketch({"en"}));  // boundaries without a party
+    app->forceOpenPrimary = true;
+    InsertVoterCard(0x01);
+    EXPECT_EQ(app->GetViewState(), CCastwellApp::kError);
+    EXPECT_EQ(app->GetLastError(), "Error initializing open primary screen: No party ballot for this voter.");
+    EXPECT_EQ(reader.Count("EjectCard"), 1);
+}
+
 TEST_F(LanguagePartyTest, ProceedWithoutABallotForThePartyReleasesTheCard) {
     PollsOpen(Sketch({"en"}, 2));
     app->forceOpenPrimary = true;
