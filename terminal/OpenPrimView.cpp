@@ -5,6 +5,7 @@
 
 #include "ballot/ButtonElement.h"
 #include "ballot/RtfRenderer.h"
+#include "ballot/TextElement.h"
 #include "ballot/style/BallotStyle.h"
 #include "ballot/style/StyleSheet.h"
 #include "election/BallotWithAffTextSet.h"
@@ -18,19 +19,27 @@ using Kind = CDialogTemplate::Kind;
 
 namespace {
 
-// The buttons' captions are rendered five times larger while they are
-// built; the magnification the ballot uses comes back afterwards, also when
-// building fails.
-class CLargeCaptions {
+// The buttons' captions are rendered up to five times larger than the
+// ballot's while they are built; the ballot's magnification comes back
+// afterwards, also when building fails.
+class CCaptionMagnification {
 public:
-    CLargeCaptions() : m_saved(CRtfRenderer::GetMagnification()) { CRtfRenderer::SetMagnification(m_saved * 5); }
-    ~CLargeCaptions() { CRtfRenderer::SetMagnification(m_saved); }
-    CLargeCaptions(const CLargeCaptions&) = delete;
-    CLargeCaptions& operator=(const CLargeCaptions&) = delete;
+    CCaptionMagnification() : m_saved(CRtfRenderer::GetMagnification()) {}
+    ~CCaptionMagnification() { CRtfRenderer::SetMagnification(m_saved); }
+    CCaptionMagnification(const CCaptionMagnification&) = delete;
+    CCaptionMagnification& operator=(const CCaptionMagnification&) = delete;
+    void Times(int factor) { CRtfRenderer::SetMagnification(m_saved * factor); }
 
 private:
     std::int32_t m_saved;
 };
+
+constexpr int kLargestCaption = 5;
+
+// The caption's lines fit the button's face.
+bool CaptionFits(CButtonElement& button) {
+    return TwipsToPixels(button.renderer.GetMeasuredHeight()) <= button.GetContentRect().Height();
+}
 
 }  // namespace
 
@@ -105,7 +114,7 @@ void COpenPrimView::BuildScreen() {
     RECT place{0, client.height() / 4, client.width() / 3, client.height() / 4 + client.height() / 14};
     CButtonStyle* style = doc->GetStyleSheet()->m_ballotStyle.GetButtonStyle(BallotButton::Previous);
     {
-        CLargeCaptions large;
+        CCaptionMagnification magnification;
         CBallotWithAffTextSet ballots(doc->GetDatabase());
         ballots.OpenFiltered(-1, app->GetCardLevel1Id(), app->GetCardLevel2Id(), app->GetCardLevel3Id(), -1,
                              app->GetLanguageId());
@@ -113,7 +122,16 @@ void COpenPrimView::BuildScreen() {
         m_partyIds.clear();
         for (; !ballots.IsEOF() && m_buttons.size() < kMaxBallots; ballots.MoveNext()) {
             m_partyIds.push_back(ballots.m_GPEntityID);
-            m_buttons.push_back(std::make_unique<CButtonElement>(place, ballots.m_Description, "", style));
+            // Five times the ballot's text, or as large as still fits the
+            // button: a caption cut or squeezed to fit could not be read.
+            std::unique_ptr<CButtonElement> button;
+            for (int factor = kLargestCaption; factor >= 1; --factor) {
+                magnification.Times(factor);
+                button = std::make_unique<CButtonElement>(place, ballots.m_Description, "", style);
+                if (CaptionFits(*button))
+                    break;
+            }
+            m_buttons.push_back(std::move(button));
             const int width = place.Width();
             place.left += width;
             place.right += width;

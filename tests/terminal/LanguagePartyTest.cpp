@@ -149,6 +149,10 @@ TEST_F(LanguagePartyTest, TwentyTwoPartyBallotsGiveTwentyOneButtonsInSevenRowsOf
         EXPECT_EQ(r.Height(), h / 14);
         EXPECT_EQ(view->PartyIds()[i], i + 1);
         EXPECT_TRUE(Contains(view->Buttons()[i]->text, "Party " + std::to_string(i + 1)));
+        // Larger than the ballot's text, as large as the face holds.
+        CButtonElement& button = *view->Buttons()[i];
+        EXPECT_LE(TwipsToPixels(button.renderer.GetMeasuredHeight()), button.GetContentRect().Height());
+        EXPECT_EQ(button.renderer.GetLineCount(), 1);
     }
     SavePicture(*view, "party-screen-22.png");
 }
