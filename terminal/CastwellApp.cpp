@@ -24,8 +24,11 @@
 #include "terminal/ErrorView.h"
 #include "terminal/FormView.h"
 #include "terminal/IdleDriver.h"
+#include "terminal/OpenPollView.h"
 #include "terminal/StandIns.h"
 #include "terminal/SystemShutdown.h"
+#include "terminal/VoterExitView.h"
+#include "terminal/VoterInstrView.h"
 #include "terminal/splash/SplashWnd.h"
 
 CCastwellApp* CCastwellApp::s_app = nullptr;
@@ -89,6 +92,9 @@ CCastwellApp::CCastwellApp()
     m_factories[kError] = [](QWidget* parent) -> CFormView* { return new CErrorView(parent); };
     for (int state : {kPollsOpen, kAdministrator, kBallot, kExit, kInstructions, kPartyChoice, kLanguageChoice})
         m_factories[state] = [state](QWidget* parent) -> CFormView* { return new CStandInView(state, parent); };
+    m_factories[kPollsOpen] = [](QWidget* parent) -> CFormView* { return new COpenPollView(parent); };
+    m_factories[kExit] = [](QWidget* parent) -> CFormView* { return new CVoterExitView(parent); };
+    m_factories[kInstructions] = [](QWidget* parent) -> CFormView* { return new CVoterInstrView(parent); };
 }
 
 CCastwellApp::~CCastwellApp() {

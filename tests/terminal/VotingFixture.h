@@ -21,10 +21,12 @@ namespace terminaltest {
 
 class VotingTest : public TerminalTest {
 protected:
-    // The sample election the medium holds (tools/elections).
-    virtual const char* Sample() const { return "minimal"; }
+    // The election description the medium's download is made from (a path
+    // in the source tree).
+    virtual const char* Sample() const { return "tools/elections/minimal.json"; }
 
     void SetUp() override {
+        voterScreens = true;
         TerminalTest::SetUp();
         namespace fs = std::filesystem;
         fs::create_directories(work / "system");
@@ -33,7 +35,7 @@ protected:
         fs::create_directories(work / "media");
         const std::string generate = std::string("'") + MARVESSA_BINARY_DIR + "/tools/electiongen/electiongen' --output '" +
                                      (work / "media" / "election.dld").string() + "' '" +
-                                     testsupport::SourcePath(std::string("tools/elections/") + Sample() + ".json").string() +
+                                     testsupport::SourcePath(Sample()).string() +
                                      "'";
         ASSERT_EQ(std::system(generate.c_str()), 0);
         testsupport::WriteFileBytes(work / "media" / "label.txt", "CEDAR FALLS VILLAGE HALL\n");
