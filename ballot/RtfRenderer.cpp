@@ -6,12 +6,15 @@
 #include <istream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "ballot/MetafileCache.h"
+#include "ballot/OleRtfFormatCtrl.h"
 #include "ballot/RtfFormatCtrl.h"
 #include "ballot/RtfFormatFrame.h"
 #include "election/util/APPException.h"
+#include "election/util/ProgramVariant.h"
 #include "platform/MulDiv.h"
 #include "platform/qt/DisplayDevice.h"
 
@@ -71,7 +74,8 @@ void CRtfRenderer::Attach(int format) {
         ++g_activeCount;
         m_id = g_nextId++;
     }
-    m_format = format;
+    // The check-in station reads the format off the contents themselves.
+    m_format = IsCheckInStation() ? COleRtfFormatCtrl::ChooseStreamFormat(m_contents) : format;
 }
 
 void CRtfRenderer::Release() {
@@ -215,6 +219,20 @@ void CRtfRenderer::ReplaceToken(const std::string& token, const std::string& rep
     const int64_t tokenLength = static_cast<int64_t>(token.size());
     if (tokenLength == 0)
         return;
+    if (IsCheckInStation()) {
+        // The station replaces whole words in its control and takes the
+        // control's RTF as the new contents.
+        std::optional<std::string> replaced =
+            COleRtfFormatCtrl::ReplaceTokenInContents(m_contents, m_format, token, replacement);
+        if (!replaced)
+            return;
+        m_contents = std::move(*replaced);
+        m_contents.push_back('\0');
+        m_format = SF_RTF;
+        if (m_width != 0)
+            Render(true);
+        return;
+    }
     static constexpr char kPicture[] = "{\\pict";
     constexpr int64_t kPictureLength = sizeof kPicture - 1;
     const int64_t scanEnd = n - tokenLength + 1;
