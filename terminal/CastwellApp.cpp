@@ -20,6 +20,7 @@
 #include "election/util/TokenArchive.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
+#include "terminal/BallotView.h"
 #include "terminal/ClosedPollView.h"
 #include "terminal/ErrorView.h"
 #include "terminal/FormView.h"
@@ -93,6 +94,7 @@ CCastwellApp::CCastwellApp()
     for (int state : {kPollsOpen, kAdministrator, kBallot, kExit, kInstructions, kPartyChoice, kLanguageChoice})
         m_factories[state] = [state](QWidget* parent) -> CFormView* { return new CStandInView(state, parent); };
     m_factories[kPollsOpen] = [](QWidget* parent) -> CFormView* { return new COpenPollView(parent); };
+    m_factories[kBallot] = [](QWidget* parent) -> CFormView* { return new CBallotView(parent); };
     m_factories[kExit] = [](QWidget* parent) -> CFormView* { return new CVoterExitView(parent); };
     m_factories[kInstructions] = [](QWidget* parent) -> CFormView* { return new CVoterInstrView(parent); };
 }

@@ -130,7 +130,11 @@ TEST_F(VoterScreensTest, TheInstructionScreenNamesAPartyOnlyAboveZeroAndStartOpe
             view.grab().save(QString::fromStdString(testsupport::ArtifactPath("castwell-instructions.png").string()));
     }
 
-    // A press on Start released far from it still starts.
+    // A press on Start released far from it still starts (the ballot
+    // screen itself is not under test here).
+    app->SetViewFactory(CCastwellApp::kBallot, [](QWidget* parent) -> CFormView* {
+        return new CStandInView(CCastwellApp::kBallot, parent);
+    });
     CVoterInstrView& view = Shown<CVoterInstrView>();
     const RECT start = view.GetStartButton()->rect;
     view.OnLButtonDown(QPoint(start.left - 5, start.top));  // beside it: nothing
