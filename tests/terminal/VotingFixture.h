@@ -15,6 +15,7 @@
 #include "election/BallotResultsFile.h"
 #include "election/CastwellTextSet.h"
 #include "election/ui/ElectionDoc.h"
+#include "platform/DaoDatabase.h"
 #include "terminal/StandIns.h"
 
 namespace terminaltest {
