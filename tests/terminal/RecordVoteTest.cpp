@@ -227,6 +227,8 @@ TEST_F(RecordVoteTest, TheCornerTogglesTheCancelButtonAndCancellingNotesIt) {
                 dialog.OnLButtonUp(point);
                 EXPECT_EQ(cancel->GetState(), state) << point.x() << "," << point.y();
             }
+            if (type == 0x01)
+                dialog.grab().save(QString::fromStdString(testsupport::ArtifactPath("castwell-record-dialog.png").string()));
             dialog.OnLButtonDown(Centre(cancel));
             dialog.OnLButtonUp(Centre(cancel));
         });
