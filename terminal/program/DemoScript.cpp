@@ -104,6 +104,11 @@ void CDemoScript::Run(const std::string& command, const std::string& argument) {
                 break;
             }
         }
+    } else if (command == "poll-status") {
+        if (CElectionDoc* doc = m_app.GetDocument(); doc && doc->IsElectionOpen())
+            doc->SetPollStatus(std::atoi(argument.c_str()));
+        else
+            std::printf("castwell script: no election open\n");
     } else if (command == "touch") {
         Touch(argument);
     } else if (command == "fatal") {

@@ -21,6 +21,8 @@
 //                       ballot shown turns to its page first), key <caption>
 //                       and done (write-in dialog), record, review, corner
 //                       and cancel (record-vote dialog)
+//   poll-status <n>     set the open election's poll status (5 counting), as
+//                       the administrator's Open Polls does
 //   fatal <text>        report a voter-side fatal error
 //   exit                take the shutdown path
 //
