@@ -190,10 +190,15 @@ public:
 
     // Replaces the current ballot by the given ballot of the election database
     // for one voter (language, level-1 and level-2 ids), laid out for the
-    // window that shows it. The assembly from the database fills this in;
-    // until it does, the call drops the current ballot and raises the
-    // internal error.
+    // window that shows it (without one, for the 1024 x 768 screen). A ballot
+    // without texts in the language is CAPPException "No ballot defined for
+    // this voter." and leaves the current ballot as it was; any later failure
+    // leaves the document without a ballot.
     void BuildVoterBallot(CBallotWindow* window, int ballotId, int languageId, int level1Id, int level2Id);
+    // The vote-type word of an issue type; the text of a blank write-in line
+    // (the election's wrapper around the underscores, when it has one %s).
+    static std::uint32_t VoteTypeOf(int issueTypeId);
+    static std::string WriteInLineText(const std::string& wrapper);
 
 protected:
     CMediumProbe& Probe();
