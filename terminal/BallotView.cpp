@@ -180,7 +180,8 @@ int CBallotView::RunWriteInDialog(CWriteInDlg& dialog) {
 }
 
 void CBallotView::BlankWriteIn(CConsideration& writeIn, const CCastwellTextSet& texts) {
-    const std::string blank = WriteInLineText(texts.m_BF_WriteInWrapper, kBlankName);
+    // The blank line the ballot was built with.
+    const std::string blank = CElectionDoc::WriteInLineText(texts.m_BF_WriteInWrapper);
     for (int line = 0; line < writeIn.GetLineCount(); ++line) {
         writeIn.SetLineText(line, blank);
         writeIn.SetWriteInValue(line, "");

@@ -27,8 +27,6 @@ class QPainter;
 class CBallotView : public CFormView, private CBallotWindow {
 public:
     enum { IDD = 104 };
-    // What a blank write-in line holds between the wrapper's parts.
-    static constexpr const char* kBlankName = "_________________";
     // The write-in dialog's results that mean it did not run.
     static constexpr int kDialogFailed = -1;
     static constexpr int kDialogFailed3 = 3;
