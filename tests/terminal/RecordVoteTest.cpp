@@ -336,3 +336,41 @@ TEST_F(RecordVoteTest, AFailedRecordingOrCancelEndsOnTheErrorScreen) {
         }
     }
 }
+
+// A reader whose disable also spoils the settings store, so that the
+// counter that follows cannot move.
+class SpoilingReader : public ReaderCalls {
+public:
+    std::function<void()> afterDisable;
+    std::int32_t DisableCard(std::int32_t* slot, std::int32_t code) override {
+        const std::int32_t status = ReaderCalls::DisableCard(slot, code);
+        if (afterDisable)
+            afterDisable();
+        return status;
+    }
+};
+
+TEST_F(RecordVoteTest, ACounterThatCannotMoveKeepsTheBallotButTheExitScreenDoesNotFollow) {
+    Doc().SetPollStatus(5);
+    const fs::path store = registry.path() / "HKEY_LOCAL_MACHINE.json";
+    const std::string settings = testsupport::ReadFileBytes(store);
+    const DWORD counter = Counter();
+    SpoilingReader spoiling;
+    spoiling.card = VoterCard(0x01);
+    spoiling.afterDisable = [&] { testsupport::WriteFileBytes(store, "{ not json"); };
+    SetCardCalls(&spoiling);
+    CRecordVoteDlg dialog(&Doc(), nullptr, sample->ballot.get());
+    const int result = Run(dialog, [&] {
+        dialog.OnLButtonDown(Centre(dialog.GetRecordButton()));
+        dialog.OnLButtonUp(Centre(dialog.GetRecordButton()));
+    });
+    testsupport::WriteFileBytes(store, settings);
+    SetCardCalls(&reader);
+    EXPECT_EQ(result, IDABORT);
+    EXPECT_EQ(app->GetViewState(), CCastwellApp::kError);
+    EXPECT_EQ(app->GetLastError(), "Error incrementing the protected counter #1015");
+    EXPECT_EQ(spoiling.Count("EjectCard"), 1);
+    EXPECT_EQ(MainBallots().size(), 1u);
+    EXPECT_EQ(MediumBallots().size(), 1u);
+    EXPECT_EQ(Counter(), counter);
+}
