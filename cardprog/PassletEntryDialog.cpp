@@ -6,9 +6,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <chrono>
 #include <ctime>
-#include <thread>
 #include <vector>
 
 #include "cardlib/client/CardCalls.h"
@@ -16,6 +14,7 @@
 #include "cardprog/PassforgeReport.h"
 #include "cardprog/data/CardAuditFile.h"
 #include "cardprog/data/VoterCard.h"
+#include "checkin/cardwait/CardRunWaits.h"
 #include "checkin/cardwait/CardWaitDlg.h"
 #include "election/util/APPException.h"
 #include "election/util/BuildSettings.h"
@@ -41,24 +40,6 @@ const CDialogTemplate& EntryTemplate() {
          {IDCANCEL, Kind::PushButton, "Cancel", 225, 150, 68, 14}},
         true, "Passlet Entry");
     return dialog;
-}
-
-// The pause after an empty poll for a card.
-constexpr int kCardPollPauseMs = 250;
-constexpr int kCardPolls = 40;
-constexpr int kLoadCardTries = 10;
-
-// Waits while letting the card-wait box paint; no input is taken.
-void PauseShowingPaint(int milliseconds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    for (;;) {
-        CCardWaitDlg::PumpPaintEvents();
-        const auto left = deadline - std::chrono::steady_clock::now();
-        if (left <= std::chrono::steady_clock::duration::zero())
-            return;
-        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
-            left, std::chrono::milliseconds(10)));
-    }
 }
 
 // The labels' mnemonics lead to the edit under them.
@@ -219,7 +200,7 @@ void CPassletEntryDialog::CreateCard(CCardWaitDlg& box) {
             box.SetStatus("Processing Complete. Remove the Passlet");
             QApplication::beep();
             CardCalls().EjectCard(slot);
-            WaitForRemoval();
+            WaitForCardRemoved(slot);
         }
     }
     // The closing steps.
@@ -234,7 +215,7 @@ bool CPassletEntryDialog::WaitForWritableCard(CCardWaitDlg& box, std::int32_t co
     std::int32_t* slot = m_owner->ReaderSlot();
     for (;;) {
         box.SetStatus("Insert the Passlet for Processing");
-        if (!WaitForCard()) {
+        if (!WaitForCardInserted(slot)) {
             if (PlatformMessageBox("No card inserted", kPassforgeCaption,
                                    MB_RETRYCANCEL | MB_ICONERROR) == IDRETRY)
                 continue;
@@ -257,27 +238,8 @@ bool CPassletEntryDialog::WaitForWritableCard(CCardWaitDlg& box, std::int32_t co
             return true;
         box.SetStatus("Remove card from reader");
         CardCalls().EjectCard(slot);
-        WaitForRemoval();
+        WaitForCardRemoved(slot);
     }
-}
-
-bool CPassletEntryDialog::WaitForCard() {
-    std::int32_t* slot = m_owner->ReaderSlot();
-    if (CardCalls().LoadCard(slot, kLoadCardTries) == 0)
-        return true;
-    const int pause = ScaledReaderPause(kCardPollPauseMs);
-    for (int poll = 0; poll < kCardPolls; ++poll) {
-        if (CardCalls().CardStatus(slot) == 0)
-            return true;
-        PauseShowingPaint(pause);
-    }
-    return false;
-}
-
-void CPassletEntryDialog::WaitForRemoval() {
-    std::int32_t* slot = m_owner->ReaderSlot();
-    while (CardCalls().CardStatus(slot) == 0)
-        CCardWaitDlg::PumpPaintEvents();
 }
 
 void CPassletEntryDialog::EjectIfCardIn(CCardWaitDlg& box) {
@@ -286,7 +248,7 @@ void CPassletEntryDialog::EjectIfCardIn(CCardWaitDlg& box) {
         return;
     box.SetStatus("Remove card from reader");
     CardCalls().EjectCard(slot);
-    WaitForRemoval();
+    WaitForCardRemoved(slot);
 }
 
 void CPassletEntryDialog::ResetForNextCard() {

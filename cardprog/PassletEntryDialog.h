@@ -62,8 +62,6 @@ private:
     // over another kind of card); false when the worker cancelled or the
     // card could not be read.
     bool WaitForWritableCard(CCardWaitDlg& box, std::int32_t code);
-    bool WaitForCard();
-    void WaitForRemoval();
     void EjectIfCardIn(CCardWaitDlg& box);
     void ResetForNextCard();
     // Fills the list with the lines whose key starts with the edit's text;

@@ -8,8 +8,8 @@
 #include <QLineEdit>
 #include <memory>
 
-#include "checkin/CardPause.h"
 #include "checkin/CheckInDlg.h"
+#include "checkin/cardwait/CardRunWaits.h"
 #include "checkin/cardwait/CardWaitDlg.h"
 #include "cardlib/Passlet.h"
 #include "cardlib/client/CardCalls.h"
@@ -24,16 +24,6 @@ namespace {
 
 const char kCaption[] = "Vurododazu Rollwright";
 const char kChallengeId[] = "Challenge";
-constexpr int kCardPolls = 40;
-constexpr int kPollPauseMs = 250;
-
-// The voter's PIN is the card library's one constant; the station keeps no
-// copy. A library that does not publish it writes its own when given none.
-#ifdef PASSLET_VOTER_CARD_PIN
-const char* const kLibraryVoterPin = PASSLET_VOTER_CARD_PIN;
-#else
-const char* const kLibraryVoterPin = nullptr;
-#endif
 
 int SelectedData(QComboBox* combo, int none) {
     return combo->currentIndex() < 0 ? none : combo->itemData(combo->currentIndex()).toInt();
@@ -42,26 +32,18 @@ int SelectedData(QComboBox* combo, int none) {
 }  // namespace
 
 bool CCheckInDlg::WaitForCard(CCardWaitDlg& box) {
-    CCardCalls& card = CardCalls();
     for (;;) {
         box.SetStatus("Insert the Passlet for Processing");
-        if (card.LoadCard(&m_hReader, 10) == 0)
+        if (WaitForCardInserted(&m_hReader))
             return true;
-        for (int poll = 0; poll < kCardPolls; ++poll) {
-            if (card.CardStatus(&m_hReader) == 0)
-                return true;
-            CardRunPause(kPollPauseMs);
-        }
         if (PlatformMessageBox("No card inserted", kCaption, MB_RETRYCANCEL | MB_ICONERROR) != IDRETRY)
             return false;
     }
 }
 
 void CCheckInDlg::WaitForRemoval() {
-    CCardCalls& card = CardCalls();
-    card.EjectCard(&m_hReader);
-    while (card.CardStatus(&m_hReader) == 0)
-        CCardWaitDlg::PumpPaintEvents();
+    CardCalls().EjectCard(&m_hReader);
+    WaitForCardRemoved(&m_hReader);
 }
 
 void CCheckInDlg::CloseCardRun(CCardWaitDlg& box) {
@@ -147,8 +129,8 @@ void CCheckInDlg::OnCreateCard() {
             if (m_bMagnify)
                 newType |= kTypeMagnify;
             const int electionId = m_pDoc->GetElectionInfo()->GetElectionId();
-            bool ok = card.SetCardInfo(&m_hReader, code, newType, kLibraryVoterPin, 0, cardId.c_str(), electionId, party,
-                                       level1, level2, level3) == 0;
+            bool ok = card.SetCardInfo(&m_hReader, code, newType, PASSLET_VOTER_CARD_PIN, 0, cardId.c_str(),
+                                       electionId, party, level1, level2, level3) == 0;
             if (ok && challenged) {
                 const RegistrationRecord& r = m_registration;
                 ok = card.SetRegInfo(&m_hReader, code, r.Field(0), r.Field(1), r.Field(2), r.Field(3), r.Field(4),

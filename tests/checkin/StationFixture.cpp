@@ -2,7 +2,7 @@
 
 #include <sqlite3.h>
 
-#include "checkin/CardPause.h"
+#include "checkin/cardwait/CardRunWaits.h"
 #include "election/AuditFile.h"
 #include "election/ui/ElectionDoc.h"
 #include "election/util/ProgramVariant.h"
