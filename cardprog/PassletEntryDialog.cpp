@@ -175,7 +175,7 @@ void CPassletEntryDialog::CreateCard(CCardWaitDlg& box) {
     const std::string auditPath = CCardAuditFile::PathFor(m_owner->Settings().m_vrDataFile);
     const std::int32_t code = CardAccessCode();
     std::int32_t* slot = m_owner->ReaderSlot();
-    if (WaitForWritableCard(box, code)) {
+    if (WaitForWritableCard(box, slot, code, kPassforgeCaption, this)) {
         const CCardData& data = m_owner->CardData();
         const CPrecinctRecord* precinct = data.FindPrecinct(m_precinctKey);
         const CPartyRecord* party = data.FindParty(m_partyKey);
@@ -209,37 +209,6 @@ void CPassletEntryDialog::CreateCard(CCardWaitDlg& box) {
         ResetForNextCard();
     else
         accept();
-}
-
-bool CPassletEntryDialog::WaitForWritableCard(CCardWaitDlg& box, std::int32_t code) {
-    std::int32_t* slot = m_owner->ReaderSlot();
-    for (;;) {
-        box.SetStatus("Insert the Passlet for Processing");
-        if (!WaitForCardInserted(slot)) {
-            if (PlatformMessageBox("No card inserted", kPassforgeCaption,
-                                   MB_RETRYCANCEL | MB_ICONERROR) == IDRETRY)
-                continue;
-            return false;
-        }
-        box.SetStatus("Processing the Passlet");
-        std::int32_t type = 0, reserved = 0, party = 0, level1 = 0, level2 = 0, level3 = 0;
-        char pin[5] = {};
-        char id[13] = {};
-        std::uint8_t byAccLevel = 0;
-        if (CardCalls().GetCardInfo(slot, code, &type, pin, &byAccLevel, id, &reserved, &party,
-                                    &level1, &level2, &level3, this) != 0) {
-            PlatformMessageBox("Programming card failed.", kPassforgeCaption, MB_OK | MB_ICONERROR);
-            return false;
-        }
-        if (IsVoterOrBlankCard(type))
-            return true;
-        if (PlatformMessageBox("This access card is not a voter or challenge card.\nOkay to erase?",
-                               kPassforgeCaption, MB_YESNO | MB_ICONERROR) == IDYES)
-            return true;
-        box.SetStatus("Remove card from reader");
-        CardCalls().EjectCard(slot);
-        WaitForCardRemoved(slot);
-    }
 }
 
 void CPassletEntryDialog::EjectIfCardIn(CCardWaitDlg& box) {

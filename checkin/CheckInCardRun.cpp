@@ -31,16 +31,6 @@ int SelectedData(QComboBox* combo, int none) {
 
 }  // namespace
 
-bool CCheckInDlg::WaitForCard(CCardWaitDlg& box) {
-    for (;;) {
-        box.SetStatus("Insert the Passlet for Processing");
-        if (WaitForCardInserted(&m_hReader))
-            return true;
-        if (PlatformMessageBox("No card inserted", kCaption, MB_RETRYCANCEL | MB_ICONERROR) != IDRETRY)
-            return false;
-    }
-}
-
 void CCheckInDlg::WaitForRemoval() {
     CardCalls().EjectCard(&m_hReader);
     WaitForCardRemoved(&m_hReader);
@@ -100,28 +90,8 @@ void CCheckInDlg::OnCreateCard() {
     try {
         const unsigned short code = CardAccessCode();
         bool written = false;
-        for (;;) {
-            // 5, 6. A card in the reader, or the worker gives up.
-            if (!WaitForCard(box))
-                break;
-            // 7. What the card holds now.
-            box.SetStatus("Processing the Passlet");
-            std::int32_t type = 0, reserved = 0, oldParty = 0, oldLevel1 = 0, oldLevel2 = 0, oldLevel3 = 0;
-            char pin[5] = {}, id[13] = {};
-            std::uint8_t byAccLevel = 0;
-            if (card.GetCardInfo(&m_hReader, code, &type, pin, &byAccLevel, id, &reserved, &oldParty, &oldLevel1,
-                                 &oldLevel2, &oldLevel3, this) != 0) {
-                PlatformMessageBox("Programming card failed.", kCaption, MB_OK | MB_ICONERROR);
-                break;
-            }
-            // 8. Another kind of card is erased only when the worker says so.
-            if ((type & 0x0F) != 0 && (type & 0x0F) != 1 &&
-                PlatformMessageBox("This access card is not a voter or challenge card.\nOkay to erase?", kCaption,
-                                   MB_YESNO | MB_ICONERROR) != IDYES) {
-                box.SetStatus("Remove card from reader");
-                WaitForRemoval();
-                continue;
-            }
+        // 5 to 8. A card that may be written, or the worker gives up.
+        if (WaitForWritableCard(box, &m_hReader, code, kCaption, this)) {
             // 10. The voter's card.
             int newType = m_bAudira ? (kTypeVoter | kTypeAudira) : kTypeVoter;
             if (challenged)
@@ -139,13 +109,11 @@ void CCheckInDlg::OnCreateCard() {
                 if (!ok)
                     card.DisableCard(&m_hReader, code);
             }
+            written = ok;
             if (!ok) {
                 card.EjectCard(&m_hReader);
                 PlatformMessageBox("Programming card failed", kCaption, MB_OK);
-                break;
             }
-            written = true;
-            break;
         }
 
         if (written) {

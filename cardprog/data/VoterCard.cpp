@@ -19,8 +19,3 @@ CVoterCardRecord MakeVoterCard(std::int32_t electionNumber, const CPrecinctRecor
     card.m_level3 = -1;
     return card;
 }
-
-bool IsVoterOrBlankCard(std::int32_t type) {
-    const std::int32_t kind = type & 0x0F;
-    return kind == 0 || kind == 1;
-}

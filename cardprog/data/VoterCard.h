@@ -24,7 +24,3 @@ struct CVoterCardRecord {
 // voter; the reserved value is the card data file's election number.
 CVoterCardRecord MakeVoterCard(std::int32_t electionNumber, const CPrecinctRecord& precinct,
                                const CPartyRecord& party, bool visuallyImpaired);
-
-// True when a card of this Type may be written without asking: its low four
-// bits are 0 (blank) or 1 (voter).
-bool IsVoterOrBlankCard(std::int32_t type);

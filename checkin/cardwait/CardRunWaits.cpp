@@ -7,6 +7,7 @@
 #include "cardlib/client/CardCalls.h"
 #include "checkin/cardwait/CardWaitDlg.h"
 #include "election/util/BuildSettings.h"
+#include "platform/MessageBox.h"
 
 namespace {
 
@@ -17,6 +18,11 @@ constexpr int kPollPauseMs = 250;
 std::function<void(int)>& InstalledPause() {
     static std::function<void(int)> pause;
     return pause;
+}
+
+bool IsVoterOrBlankCard(std::int32_t type) {
+    const std::int32_t kind = type & 0x0F;
+    return kind == 0 || kind == 1;
 }
 
 void PaintingPause(int milliseconds) {
@@ -56,4 +62,35 @@ void WaitForCardRemoved(std::int32_t* slot) {
     CCardCalls& card = CardCalls();
     while (card.CardStatus(slot) == 0)
         CCardWaitDlg::PumpPaintEvents();
+}
+
+bool WaitForWritableCard(CCardWaitDlg& box, std::int32_t* slot, std::int32_t code, const char* caption,
+                         QWidget* parent) {
+    CCardCalls& card = CardCalls();
+    for (;;) {
+        box.SetStatus("Insert the Passlet for Processing");
+        if (!WaitForCardInserted(slot)) {
+            if (PlatformMessageBox("No card inserted", caption, MB_RETRYCANCEL | MB_ICONERROR) == IDRETRY)
+                continue;
+            return false;
+        }
+        // What the card holds now.
+        box.SetStatus("Processing the Passlet");
+        std::int32_t type = 0, reserved = 0, party = 0, level1 = 0, level2 = 0, level3 = 0;
+        char pin[5] = {}, id[13] = {};
+        std::uint8_t byAccLevel = 0;
+        if (card.GetCardInfo(slot, code, &type, pin, &byAccLevel, id, &reserved, &party, &level1, &level2, &level3,
+                             parent) != 0) {
+            PlatformMessageBox("Programming card failed.", caption, MB_OK | MB_ICONERROR);
+            return false;
+        }
+        // Another kind of card is erased only when the worker says so.
+        if (IsVoterOrBlankCard(type) ||
+            PlatformMessageBox("This access card is not a voter or challenge card.\nOkay to erase?", caption,
+                               MB_YESNO | MB_ICONERROR) == IDYES)
+            return true;
+        box.SetStatus("Remove card from reader");
+        card.EjectCard(slot);
+        WaitForCardRemoved(slot);
+    }
 }

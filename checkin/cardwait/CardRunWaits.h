@@ -10,6 +10,9 @@
 #include <cstdint>
 #include <functional>
 
+class CCardWaitDlg;
+class QWidget;
+
 // Pauses the card run for milliseconds (before scaling).
 void CardRunPause(int milliseconds);
 
@@ -22,3 +25,13 @@ bool WaitForCardInserted(std::int32_t* slot);
 
 // Waits until the card is out of the reader, letting the windows paint.
 void WaitForCardRemoved(std::int32_t* slot);
+
+// Waits for a card that may be written, telling the worker in the box what to
+// do: "No card inserted" offers Retry; a card that cannot be read is
+// "Programming card failed."; a card whose Type is neither blank nor a
+// voter's (low four bits 0 or 1) is erased only when the worker says so, else
+// it comes out and the wait starts again. True with the card in the reader;
+// false when the worker cancelled or the card could not be read. Message
+// boxes carry the program's caption; parent is the test-mode dialogs' parent.
+bool WaitForWritableCard(CCardWaitDlg& box, std::int32_t* slot, std::int32_t code, const char* caption,
+                         QWidget* parent);
