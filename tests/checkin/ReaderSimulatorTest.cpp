@@ -84,7 +84,7 @@ TEST(StationOnTheReaderSimulator, LogsInWritesVotersCardsAndLoadsResults) {
     Station s;
     const electiongen::Election election = Sample("minimal");
     s.PutOnMedia(election, 5);
-    readersim::PtyReader sim(readersim::Kind::BinaryMotor);
+    readersim::PtyReader sim(readersim::Kind::HexMotor);  // the reader of make demo-checkin
     s.SetString("COM1", sim.DevicePath());
     s.SetDword("ReaderTimePercent", 5);  // the library's and the card run's waits, shortened
     SetCardCalls(nullptr);               // the card library itself
