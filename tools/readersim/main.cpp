@@ -39,7 +39,7 @@ readersim::CardRecordValues Record(const std::string& state) {
         r.id = "VOTER0000001";
         r.pin = "9264";
         r.level1 = 1;
-        r.level2 = 3;
+        r.level2 = 101;  // the minimal sample's precinct, so the demo's voter gets a ballot
     }
     return r;
 }
