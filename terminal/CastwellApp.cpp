@@ -21,14 +21,18 @@
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
 #include "terminal/AudiraDlg.h"
+#include "terminal/BallotView.h"
 #include "terminal/ClosedPollView.h"
 #include "terminal/ErrorView.h"
 #include "terminal/FormView.h"
 #include "terminal/IdleDriver.h"
 #include "terminal/LangSelView.h"
+#include "terminal/OpenPollView.h"
 #include "terminal/OpenPrimView.h"
 #include "terminal/StandIns.h"
 #include "terminal/SystemShutdown.h"
+#include "terminal/VoterExitView.h"
+#include "terminal/VoterInstrView.h"
 #include "terminal/splash/SplashWnd.h"
 
 CCastwellApp* CCastwellApp::s_app = nullptr;
@@ -97,6 +101,10 @@ CCastwellApp::CCastwellApp()
         m_factories[state] = [state](QWidget* parent) -> CFormView* { return new CStandInView(state, parent); };
     m_factories[kPartyChoice] = [](QWidget* parent) -> CFormView* { return new COpenPrimView(parent); };
     m_factories[kLanguageChoice] = [](QWidget* parent) -> CFormView* { return new CLangSelView(parent); };
+    m_factories[kPollsOpen] = [](QWidget* parent) -> CFormView* { return new COpenPollView(parent); };
+    m_factories[kBallot] = [](QWidget* parent) -> CFormView* { return new CBallotView(parent); };
+    m_factories[kExit] = [](QWidget* parent) -> CFormView* { return new CVoterExitView(parent); };
+    m_factories[kInstructions] = [](QWidget* parent) -> CFormView* { return new CVoterInstrView(parent); };
 }
 
 CCastwellApp::~CCastwellApp() {

@@ -15,6 +15,14 @@
 //   type <text>         put the text into the open dialog's edit field
 //   press <caption>     press the button with this caption in the open dialog
 //                       or box, else on the shown screen
+//   touch <target>      touch a touch-screen element and lift the finger there:
+//                       start (instruction screen), next (the ballot's Next
+//                       button), choice <group> <issue> <consideration> (the
+//                       ballot shown turns to its page first), key <caption>
+//                       and done (write-in dialog), record, review, corner
+//                       and cancel (record-vote dialog)
+//   poll-status <n>     set the open election's poll status (5 counting), as
+//                       the administrator's Open Polls does
 //   fatal <text>        report a voter-side fatal error
 //   exit                take the shutdown path
 //
@@ -39,6 +47,7 @@ private:
     void Step();
     void Run(const std::string& command, const std::string& argument);
     void Shot(const std::string& name, bool frameOnly);
+    void Touch(const std::string& target);
 
     CCastwellApp& m_app;
     std::vector<std::string> m_lines;

@@ -4,7 +4,7 @@
 #   tools/demo/castwell-demo.sh BUILD_DIR
 #
 # Everything lives under BUILD_DIR/demo (made afresh): the election medium
-# (a plain folder holding the minimal sample's download file and a label
+# (a plain folder holding the demo election's download file and a label
 # file), the terminal's main folder, its working folder and a fresh settings
 # root. With a display, castwell opens on it and this console drives the card
 # reader; without one, castwell runs offscreen at kiosk size with a script
@@ -20,11 +20,12 @@ shots=$build/artifacts/demo
 rm -rf "$demo" "$shots"
 mkdir -p "$demo/media" "$demo/main" "$demo/work" "$demo/registry" "$shots"
 
-# The election medium: the sample's download file and a label file.
+# The election medium: the download file and a label file. The demo election
+# is the minimal sample with the precinct the simulator's voters' cards carry.
 # The audio ballot's prompts go into the terminal's main folder, spoken where
 # espeak-ng is installed.
 "$build/tools/electiongen/electiongen" --output "$demo/media/election.dld" \
-    --speech --prompts "$demo/main/" "$source_dir/tools/elections/minimal.json"
+    --speech --prompts "$demo/main/" "$source_dir/tools/demo/demo-election.json"
 printf 'MINIMAL SAMPLE ELECTION\nDEMO VOTE CENTRE\n' > "$demo/media/label.txt"
 cp "$build/castwell/hand.bmp" "$demo/work/"
 
@@ -57,7 +58,7 @@ python3 "$source_dir/tools/demo/write-settings.py" "$MARVESSA_REGISTRY" \
 cd "$demo/work"
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
     echo "castwell is starting. Commands: a = administrator's card (PIN 1234), v = voter's card,"
-    echo "r = remove the card, q = quit."
+    echo "c = challenged voter's card, i = the last card again, r = remove the card, q = quit."
     "$build/terminal/castwell" &
     castwell_pid=$!
     while kill -0 "$castwell_pid" 2>/dev/null; do
@@ -65,6 +66,8 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
         case "$key" in
             a) echo "insert 2 admin" >&3 ;;
             v) echo "insert 2 voter" >&3 ;;
+            c) echo "insert 2 challenged" >&3 ;;
+            i) echo "reinsert" >&3 ;;
             r) echo "remove" >&3 ;;
             q) kill "$castwell_pid"; break ;;
         esac
