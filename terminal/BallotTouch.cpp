@@ -7,8 +7,15 @@
 #include "election/CastwellTextSet.h"
 #include "election/ui/ElectionDoc.h"
 #include "election/util/APPException.h"
-#include "election/util/HostPattern.h"
 #include "platform/MessageBox.h"
+#include "terminal/BallotView.h"
+
+namespace {
+
+// What a write-in dialog answers when it fails (or could not be shown).
+bool DialogFailed(int result) { return result == -1 || result == 3; }
+
+}  // namespace
 
 CBallotTouch::CBallotTouch(CElectionDoc& document, CBallotWindow& window, QWidget* dialogParent)
     : m_document(document),
@@ -16,18 +23,20 @@ CBallotTouch::CBallotTouch(CElectionDoc& document, CBallotWindow& window, QWidge
       m_dialogParent(dialogParent),
       m_runWriteIn([](CWriteInDlg& dialog) { return dialog.DoModal(); }) {}
 
-std::string CBallotTouch::LineText(const std::string& wrapper, const std::string& name) {
-    const std::string shown = name.empty() ? std::string(CConsideration::kBlankWriteIn) : name;
-    std::string text;
-    if (ExpandHostPattern(wrapper, {shown}, text) && wrapper.find("%s") != std::string::npos)
-        return text;
-    return shown;  // a wrapper that takes no name, or another conversion, is not used
+void CBallotTouch::BlankLines(CConsideration& choice, const std::string& wrapper) {
+    // The blank line the ballot was built with.
+    const std::string blank = CElectionDoc::WriteInLineText(wrapper);
+    for (int line = 0; line < choice.GetLineCount(); ++line) {
+        choice.SetLineText(line, blank);
+        choice.SetWriteInValue(line, "");
+    }
 }
 
-void CBallotTouch::BlankLines(CConsideration& choice, const std::string& wrapper) {
-    for (int line = 0; line < choice.GetLineCount(); ++line) {
-        choice.SetLineText(line, LineText(wrapper, ""));
-        choice.SetWriteInValue(line, "");
+int CBallotTouch::RunWriteIn(CWriteInDlg& dialog) {
+    try {
+        return m_runWriteIn(dialog);
+    } catch (...) {
+        return -1;  // the dialog could not be shown
     }
 }
 
@@ -46,36 +55,41 @@ CBallotTouch::Result CBallotTouch::OnTouchDown(CBallot& ballot, QPoint point, in
     if (texts.IsEOF())
         ThrowInternalError();
     const std::string wrapper = texts.m_BF_WriteInWrapper;
-    Result result = kDone;
     if (choice->GetState() == 1) {
         if (m_paintNow)
             m_paintNow();
         const int lines = choice->GetLineCount();
-        for (int line = 0; line < lines; ++line) {
+        bool named = lines > 0;
+        for (int line = 0; line < lines && named; ++line) {
             // A dialog of its own for each line: its elements are made once, as it opens.
             CWriteInDlg dialog(&m_document, languageId, m_dialogParent);
             dialog.m_upperKeyCaption = texts.m_WID_BackSpaceText;
             dialog.m_bottomKeyCaption = texts.m_WID_SpaceText;
             dialog.m_heading = CWriteInDlg::LineHeading(texts.m_WID_Heading1Text, texts.m_WID_Heading2Text, lines, line + 1);
             dialog.m_typedName.clear();
-            const int answer = m_runWriteIn(dialog);
+            const int answer = RunWriteIn(dialog);
+            if (DialogFailed(answer))
+                return kWriteInFailed;
             if (answer == IDOK && !dialog.m_typedName.empty()) {
-                choice->SetLineText(line, LineText(wrapper, dialog.m_typedName));
+                choice->SetLineText(line, CBallotView::WriteInLineText(wrapper, dialog.m_typedName));
                 choice->SetWriteInValue(line, dialog.m_typedName);
-            } else if (answer == IDOK) {
-                // A confirmed empty name: the choice is not wanted after all.
-                ballot.OnLButtonDown(&m_window, point);
-                BlankLines(*choice, wrapper);
-                break;
-            } else if (answer == -1 || answer == 3) {
-                result = kWriteInFailed;
-                break;
+            } else {
+                named = false;  // an empty name, Escape or a closed dialog
             }
+        }
+        if (!named) {
+            // The same touch takes the mark away again, as on the voter's
+            // screen; a write-in left marked without a name (an issue the
+            // mark locked) is unmarked, since it could never be recorded.
+            ballot.OnLButtonDown(&m_window, point);
+            if (choice->GetState() == 1)
+                choice->SetState(0);
+            BlankLines(*choice, wrapper);
         }
     } else {
         BlankLines(*choice, wrapper);
     }
     texts.Close();
     m_window.InvalidateRect(choice->rect.ToQRect(), false);
-    return result;
+    return kDone;
 }

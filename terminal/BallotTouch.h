@@ -1,14 +1,14 @@
 #pragma once
-// A touch on a shown ballot, as the voter's ballot screen and the readiness
-// test take it: the selection rules and the navigation bar get the press;
-// on a write-in choice that the touch selected, the write-in dialog asks for
-// each of its lines in turn (a confirmed empty name takes the selection away
-// again and blanks every line); a write-in that the touch deselected shows
-// blank lines again.
+// A touch on a ballot the readiness test shows, taken as the voter's ballot
+// screen (CBallotView) takes it: the selection rules and the navigation bar
+// get the press; on a write-in choice that the touch selected, the write-in
+// dialog asks for each of its lines in turn (an empty name, Escape or a
+// closed dialog takes the selection away again and blanks every line); a
+// write-in that the touch deselected shows blank lines again. Lines show the
+// name through the election's wrapper as the ballot view writes them.
 //
 // The write-in dialog's texts are read in the language given (the terminal's
-// current ballot language). A host text is never a format: the wrapper and
-// the headings are expanded through ExpandHostPattern.
+// current ballot language).
 
 #include <QPoint>
 #include <functional>
@@ -41,11 +41,10 @@ public:
     // dialog."). Database and assembly failures are thrown.
     Result OnTouchDown(CBallot& ballot, QPoint point, int languageId);
 
-    // The text of a write-in line holding name (the blank line for "").
-    static std::string LineText(const std::string& wrapper, const std::string& name);
-
 private:
     void BlankLines(CConsideration& choice, const std::string& wrapper);
+    // The runner's answer; -1 when the dialog could not be shown.
+    int RunWriteIn(CWriteInDlg& dialog);
 
     CElectionDoc& m_document;
     CBallotWindow& m_window;

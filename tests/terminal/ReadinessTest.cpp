@@ -17,6 +17,7 @@
 #include "terminal/BallotSelectDlg.h"
 #include "terminal/BallotTestDlg.h"
 #include "terminal/BallotTouch.h"
+#include "terminal/BallotView.h"
 #include "terminal/ReadinessTesting.h"
 
 using namespace terminaltest;
@@ -66,7 +67,7 @@ protected:
         ballot->AddConsiderationElement(group, issue, plain, "Ruth Abernathy", "");
         const int writeIn = ballot->AddConsideration(group, issue, true, 1, "", "", "");
         for (int line = 0; line < lines; ++line)
-            ballot->AddConsiderationElement(group, issue, writeIn, CBallotTouch::LineText(Texts().m_BF_WriteInWrapper, ""), "");
+            ballot->AddConsiderationElement(group, issue, writeIn, CElectionDoc::WriteInLineText(Texts().m_BF_WriteInWrapper), "");
         ballot->AttachWindow(&window);
         choice = ballot->GetConsideration(group, issue, writeIn);
     }
@@ -127,8 +128,8 @@ TEST_F(ReadinessTest, AWriteInTouchAsksForEachLine) {
          {"Ann", "Lee", "Jr"}, CBallotTouch::kDone},
         {"an empty name on the second line takes the mark away", 3, false, {{IDOK, "Ann"}, {IDOK, ""}},
          {h2(1), h2(2)}, 0, {"", "", ""}, CBallotTouch::kDone},
-        {"a cancelled line stays as it was", 2, false, {{IDCANCEL, "x"}, {IDOK, "Lee"}}, {h2(1), h2(2)}, 1,
-         {"", "Lee"}, CBallotTouch::kDone},
+        {"Escape on the first line takes the mark away", 2, false, {{IDCANCEL, "x"}, {IDOK, "Lee"}}, {h2(1)}, 0,
+         {"", ""}, CBallotTouch::kDone},
         {"a failed dialog", 2, false, {{-1, ""}}, {h2(1)}, 1, {"", ""}, CBallotTouch::kWriteInFailed},
         {"a second touch unmarks and blanks without asking", 2, true, {{IDOK, "Ann"}, {IDOK, "Lee"}}, {h2(1), h2(2)},
          0, {"", ""}, CBallotTouch::kDone},
@@ -158,27 +159,12 @@ TEST_F(ReadinessTest, AWriteInTouchAsksForEachLine) {
         for (int line = 0; line < c.lines; ++line) {
             SCOPED_TRACE(line);
             EXPECT_EQ(choice->GetWriteInValue(line), c.values[static_cast<std::size_t>(line)]);
-            EXPECT_EQ(LineShown(line), CBallotTouch::LineText(Texts().m_BF_WriteInWrapper, c.values[static_cast<std::size_t>(line)]));
+            const std::string& value = c.values[static_cast<std::size_t>(line)];
+            EXPECT_EQ(LineShown(line), value.empty() ? CElectionDoc::WriteInLineText(Texts().m_BF_WriteInWrapper)
+                                                     : CBallotView::WriteInLineText(Texts().m_BF_WriteInWrapper, value));
         }
         EXPECT_FALSE(window.invalidated.empty());
     }
-}
-
-TEST_F(ReadinessTest, AWriteInLineShowsTheNameInTheWrapper) {
-    const std::string blank = CConsideration::kBlankWriteIn;
-    const std::vector<std::tuple<std::string, std::string, std::string>> cases = {
-        // wrapper, name, shown
-        {"%s", "Ann Lee", "Ann Lee"},
-        {"Write-in: %s", "Ann Lee", "Write-in: Ann Lee"},
-        {"Write-in: %s", "", "Write-in: " + blank},
-        {"{\\rtf1 \\b %s\\par}", "100%", "{\\rtf1 \\b 100%\\par}"},
-        {"", "Ann Lee", "Ann Lee"},            // no wrapper
-        {"%d", "Ann Lee", "Ann Lee"},          // a conversion the wrapper may not have
-        {"%s and %s", "Ann Lee", "Ann Lee"},   // more names than one
-        {"%n%s", "Ann Lee", "Ann Lee"},
-    };
-    for (const auto& [wrapper, name, shown] : cases)
-        EXPECT_EQ(CBallotTouch::LineText(wrapper, name), shown) << wrapper << " / " << name;
 }
 
 TEST_F(ReadinessTest, TheBallotListKeepsTheTestedBallotAndResetsTheLanguage) {
