@@ -1,8 +1,6 @@
 #include "terminal/ReadinessTesting.h"
 
-#include "election/util/APPException.h"
 #include "platform/MessageBox.h"
-#include "terminal/CastwellApp.h"
 #include "terminal/BallotSelectDlg.h"
 #include "terminal/BallotTestDlg.h"
 
@@ -28,21 +26,3 @@ int CReadinessTesting::Run() {
     return finished;
 }
 
-void CReadinessTesting::RunCommand(CElectionDoc* document, QWidget* adminView) {
-    std::string failure;
-    try {
-        CReadinessTesting(document, adminView).Run();
-        return;
-    } catch (const CException& e) {
-        failure = "Error during readiness testing of the castwell: " + CaughtErrorText(e, 255);
-    } catch (...) {
-        failure = "Unknown error during readyness testing of the castwell.";
-    }
-    CCastwellApp* app = CCastwellApp::Instance();
-    if (!app)
-        return;
-    app->SetLastError(failure);
-    app->LogAppError(failure);
-    app->ShowFatalErrorBox();
-    app->PostAppExit();
-}

@@ -7,7 +7,8 @@
 // session, and so does a fatal error in the test dialog (the terminal is then
 // on the error screen). Nothing is recorded, counted or logged as a vote.
 //
-// The administrator screen's handler calls Run and reports what it throws.
+// The administrator screen's Readiness Testing command runs a session (Run)
+// and reports what it throws through the administrator's fatal path.
 
 #include <functional>
 
@@ -28,11 +29,6 @@ public:
 
     // The session; the number of ballots tested to their end.
     int Run();
-
-    // The administrator screen's command: the session, with a failure
-    // ("Error during readiness testing of the castwell: ...") logged, shown as
-    // the fatal error and leading to the shutdown path.
-    static void RunCommand(CElectionDoc* document, QWidget* adminView);
 
 private:
     CElectionDoc* m_document;

@@ -14,7 +14,6 @@
 #include "platform/MessageBox.h"
 #include "terminal/CastwellApp.h"
 #include "terminal/IdleDriver.h"
-#include "terminal/ReadinessTesting.h"
 
 using Kind = CDialogTemplate::Kind;
 
@@ -51,7 +50,6 @@ std::vector<StandInButton> ButtonsOf(int state) {
     switch (state) {
     case CCastwellApp::kAdministrator:
         return {{"Open Polls", [] { CStandInView::OpenPollsFromMedium(); }},
-                {"Readiness Testing", [app] { CReadinessTesting::RunCommand(app->GetDocument(), app->GetMainFrame()->GetActiveView()); }},
                 {"Exit Admin", [app] { app->SetViewState(CCastwellApp::kClosed); }},
                 {"Shutdown", [app] { app->PostAppExit(); }}};
     case CCastwellApp::kBallot:
@@ -78,7 +76,7 @@ std::vector<CDialogTemplate::Item> StandInForm(int state) {
 }  // namespace
 
 CStandInView::CStandInView(int state, QWidget* parent)
-    : CFormView(2000 + state, 263, 170, StandInForm(state)), m_state(state) {
+    : CFormView(2000 + state, 263, 140, StandInForm(state)), m_state(state) {
     setParent(parent);
     CreateControls();
     int id = IDC_FIRST_BUTTON;

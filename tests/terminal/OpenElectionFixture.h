@@ -16,7 +16,7 @@
 #include "election/ui/ElectionDoc.h"
 #include "platform/Windows1252.h"
 #include "platform/qt/DialogTemplate.h"
-#include "terminal/StandIns.h"
+#include "election/ElectionInfo.h"
 
 namespace terminaltest {
 
@@ -178,8 +178,11 @@ protected:
         EXPECT_TRUE(opened.InitInstance(false));
         opened.GetIdleDriver()->Stop();
         opened.GetMainFrame()->setGeometry(0, 0, 1024, 768);
-        CStandInView::OpenPollsFromMedium();
-        EXPECT_EQ(opened.GetViewState(), CCastwellApp::kPollsOpen) << opened.GetLastError();
+        // As the administrator opens the polls on a new election (pre-election: test counting).
+        CElectionDoc* doc = opened.GetDocument();
+        EXPECT_EQ(doc->OpenNewElection(), 1);
+        opened.SetLanguageId(doc->GetElectionInfo()->GetDefaultLanguageId());
+        opened.SetViewState(CCastwellApp::kPollsOpen);
         return opened;
     }
 
