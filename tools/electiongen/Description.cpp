@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <stdexcept>
 
@@ -484,11 +485,29 @@ private:
 
     // ---- headers -------------------------------------------------------
 
-    std::uint16_t SequenceOf(const json& contestId) const {
-        auto it = m_contestSequence.find(contestId.get<std::int32_t>());
-        if (it == m_contestSequence.end())
+    // A section header's range is in the terminal's issue sequence: the
+    // position of an issue on its ballot, from 0, as Build Election numbers
+    // [Ballot Issues]. A header serves every ballot, so the contest that
+    // bounds it must stand at the same position on each ballot holding it.
+    std::uint16_t BallotPositionOf(const json& contestId) const {
+        const std::int32_t id = contestId.get<std::int32_t>();
+        if (!m_contestSequence.count(id))
             Fail("header range names unknown contest " + contestId.dump());
-        return static_cast<std::uint16_t>(it->second);
+        std::optional<std::size_t> position;
+        for (const Ballot& ballot : m_e.ballots) {
+            for (std::size_t j = 0; j < ballot.issues.size(); ++j) {
+                if (ballot.issues[j].issueId != id)
+                    continue;
+                if (position && *position != j)
+                    Fail("header range names contest " + contestId.dump() + ", which stands at position " +
+                         std::to_string(*position) + " on one ballot and " + std::to_string(j) + " on ballot " +
+                         std::to_string(ballot.ballotId));
+                position = j;
+            }
+        }
+        if (!position)
+            Fail("header range names contest " + contestId.dump() + ", which no ballot holds");
+        return static_cast<std::uint16_t>(*position);
     }
 
     void Headers() {
@@ -521,8 +540,8 @@ private:
                 });
             } else if (type == "section") {
                 header.type = h.value("typeValue", static_cast<std::uint16_t>(0));
-                header.raceFromSeq = SequenceOf(h.at("from"));
-                header.raceToSeq = SequenceOf(h.at("to"));
+                header.raceFromSeq = BallotPositionOf(h.at("from"));
+                header.raceToSeq = BallotPositionOf(h.at("to"));
                 header.entry.name = Ansi(FirstLanguageText(text));
                 header.texts = PerLanguage(Mix(0x30000000u, static_cast<std::uint32_t>(header.entry.id)), true,
                                            [&](const Language& lang) {
