@@ -581,10 +581,13 @@ private:
                     return Bytes(lang.description);
                 if (def.plain)
                     return Ansi(shown);
-                // The write-in line texts sit in a ballot column; the rest are
-                // centred screen texts.
+                // The write-in line texts sit in a ballot column, the page
+                // buttons in the navigation bar, each at the size of a choice;
+                // the rest are centred screen texts.
                 if (def.textId == 160 || def.textId == 165)
-                    return MakeRtf({{Ansi(shown), false, false, def.textId == 160 ? 18 : 24}});
+                    return MakeRtf({{Ansi(shown), false, false, kChoiceSize}});
+                if (def.textId == 130 || def.textId == 140)
+                    return MakeRtf({{Ansi(shown), true, true, kChoiceSize}});
                 return MakeRtf({{Ansi(shown), def.textId == 20 || def.textId == 50, true, def.textId == 10 ? 20 : 28}});
             });
             m_e.screenTexts.push_back(std::move(screenText));
