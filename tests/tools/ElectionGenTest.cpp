@@ -119,6 +119,29 @@ TEST(ElectionGenDescriptionTest, MistakesInADescriptionAreNamed) {
             EXPECT_NE(std::string(e.what()).find(c.mentions), std::string::npos) << c.name << ": " << e.what();
         }
     }
+    // One header serves every ballot: a contest bounding it at two positions
+    // cannot be written, nor one that no ballot holds.
+    nlohmann::json moved = MinimalDescription();
+    moved["contests"].push_back({{"id", 2}, {"title", "Clerk"}, {"choices", {{{"name", "C"}}}}});
+    moved["ballots"] = nlohmann::json::array({{{"id", 1}, {"contests", {1, 2}}}, {{"id", 2}, {"contests", {2, 1}}}});
+    nlohmann::json unused = MinimalDescription();
+    unused["contests"].push_back({{"id", 2}, {"title", "Clerk"}, {"choices", {{{"name", "C"}}}}});
+    unused["ballots"][0]["contests"] = {1};
+    unused["headers"][0]["to"] = 2;
+    for (const nlohmann::json& d : {moved, unused}) {
+        try {
+            ElectionFromJson(d);
+            ADD_FAILURE() << d["ballots"].dump() << ": accepted";
+        } catch (const std::invalid_argument& e) {
+            EXPECT_NE(std::string(e.what()).find("contest"), std::string::npos) << e.what();
+        }
+    }
+    nlohmann::json positions = moved;
+    positions["ballots"][1]["contests"] = {1};
+    const Election e = ElectionFromJson(positions);
+    EXPECT_EQ(e.ballotHeaders.at(0).raceFromSeq, 0);
+    EXPECT_EQ(e.ballotHeaders.at(0).raceToSeq, 0);
+
     nlohmann::json twice = MinimalDescription();
     twice["contests"].push_back(twice["contests"][0]);
     EXPECT_THROW(ElectionFromJson(twice), std::invalid_argument);

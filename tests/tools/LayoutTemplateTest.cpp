@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPainter>
 #include <cmath>
 #include <filesystem>
 
+#include "ballot/Consideration.h"
+#include "ballot/ConsiderationBlock.h"
 #include "ballot/style/StyleSheet.h"
 
 namespace fs = std::filesystem;
@@ -78,12 +82,43 @@ TEST(LayoutTemplate, EveryTextIsLargeAndHighContrastAndTheVoteStatesDiffer) {
             EXPECT_NE(selected, blocked);
             EXPECT_NE(box->GetMark(1), box->GetMark(0));
             // A choice's own text shows the state as well, not the box alone.
-            const CSelectStyle* choice = issue->m_vote->m_title;
+            const CSelectStyle* choice = issue->m_vote->m_line;
             ASSERT_NE(choice, nullptr);
             EXPECT_NE(Background(choice->m_normal), Background(choice->m_selected));
             EXPECT_NE(choice->m_normal->m_font->m_color->GetColor(), choice->m_disabled->m_font->m_color->GetColor());
         }
         for (int i = 0; i < kBallotButtonCount; ++i)
             EXPECT_NE(ballot.GetButtonStyle(static_cast<BallotButton>(i)), nullptr);
+    }
+}
+
+// Build Election gives a choice's title its plain name in the election's first
+// language, and its line the voter's own text of it: the template shows the
+// line only, so the voter reads each name once, in the voter's language, in
+// every state of the choice.
+TEST(LayoutTemplate, AChoiceShowsItsLinesAndNotItsTitle) {
+    CStyleSheet sheet(ProgramVariant::Terminal);
+    sheet.Load(fs::path(MARVESSA_BINARY_DIR) / "system" / "layout.sty");
+    CVoteStyle* vote = sheet.m_ballotStyle.m_issueGroup->m_withoutSectionHeader->m_vote;
+    auto drawn = [&](const std::string& title, int state) {
+        CConsideration choice(0, 0, 400, false, 0, title, "", "", vote, 0);
+        choice.AddLine("{\\rtf1\\ansi Dem\\'f3crata}", "");
+        QImage image(400, 200, QImage::Format_RGB32);
+        image.setDotsPerMeterX(3780);
+        image.setDotsPerMeterY(3780);
+        image.fill(Qt::magenta);
+        QPainter painter(&image);
+        const int height = choice.Layout(painter, 0, 0, 0, 400);
+        choice.SetState(state);
+        choice.Draw(painter, RECT{0, 0, 400, 200});
+        EXPECT_GE(choice.lines[0]->text->rect.Height(), 20) << "the line is read at arm's length";
+        return std::make_pair(height, image);
+    };
+    for (int state : {0, 1, 2}) {
+        SCOPED_TRACE(state);
+        const auto [plainHeight, plain] = drawn("", state);
+        const auto [titledHeight, titled] = drawn("Democratic", state);
+        EXPECT_EQ(titledHeight, plainHeight);
+        EXPECT_TRUE(titled == plain) << "the title shows";
     }
 }

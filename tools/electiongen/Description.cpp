@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <stdexcept>
 
@@ -153,8 +154,8 @@ private:
         h.electionId = el.at("id").get<std::int32_t>();
         m_title = el.at("title");
         h.description = Ansi(FirstLanguageText(m_title));
-        m_date = el.value("date", std::string());
-        h.electionDate = Ansi(m_date);
+        m_date = el.value("date", json());
+        h.electionDate = m_date.is_null() ? Bytes() : Ansi(FirstLanguageText(m_date));
         if (el.contains("reserved")) {
             for (std::size_t i = 0; i < 4; ++i)
                 h.reserved1[i] = el["reserved"].at(i).get<std::uint16_t>();
@@ -484,11 +485,29 @@ private:
 
     // ---- headers -------------------------------------------------------
 
-    std::uint16_t SequenceOf(const json& contestId) const {
-        auto it = m_contestSequence.find(contestId.get<std::int32_t>());
-        if (it == m_contestSequence.end())
+    // A section header's range is in the terminal's issue sequence: the
+    // position of an issue on its ballot, from 0, as Build Election numbers
+    // [Ballot Issues]. A header serves every ballot, so the contest that
+    // bounds it must stand at the same position on each ballot holding it.
+    std::uint16_t BallotPositionOf(const json& contestId) const {
+        const std::int32_t id = contestId.get<std::int32_t>();
+        if (!m_contestSequence.count(id))
             Fail("header range names unknown contest " + contestId.dump());
-        return static_cast<std::uint16_t>(it->second);
+        std::optional<std::size_t> position;
+        for (const Ballot& ballot : m_e.ballots) {
+            for (std::size_t j = 0; j < ballot.issues.size(); ++j) {
+                if (ballot.issues[j].issueId != id)
+                    continue;
+                if (position && *position != j)
+                    Fail("header range names contest " + contestId.dump() + ", which stands at position " +
+                         std::to_string(*position) + " on one ballot and " + std::to_string(j) + " on ballot " +
+                         std::to_string(ballot.ballotId));
+                position = j;
+            }
+        }
+        if (!position)
+            Fail("header range names contest " + contestId.dump() + ", which no ballot holds");
+        return static_cast<std::uint16_t>(*position);
     }
 
     void Headers() {
@@ -507,8 +526,8 @@ private:
                 header.texts = PerLanguage(Mix(0x30000000u, static_cast<std::uint32_t>(header.entry.id)), true,
                                            [&](const Language& lang) {
                                                std::vector<RtfParagraph> paras = {{Ansi(Localized(title, lang)), true, true, kBallotTitleSize}};
-                                               if (!m_date.empty())
-                                                   paras.push_back({Ansi(m_date), false, true, kChoiceSize});
+                                               if (!m_date.is_null())
+                                                   paras.push_back({Ansi(Localized(m_date, lang)), false, true, kChoiceSize});
                                                paras.push_back({"@precinct", false, true, kChoiceSize});
                                                return MakeRtf(paras);
                                            });
@@ -521,8 +540,8 @@ private:
                 });
             } else if (type == "section") {
                 header.type = h.value("typeValue", static_cast<std::uint16_t>(0));
-                header.raceFromSeq = SequenceOf(h.at("from"));
-                header.raceToSeq = SequenceOf(h.at("to"));
+                header.raceFromSeq = BallotPositionOf(h.at("from"));
+                header.raceToSeq = BallotPositionOf(h.at("to"));
                 header.entry.name = Ansi(FirstLanguageText(text));
                 header.texts = PerLanguage(Mix(0x30000000u, static_cast<std::uint32_t>(header.entry.id)), true,
                                            [&](const Language& lang) {
@@ -562,10 +581,13 @@ private:
                     return Bytes(lang.description);
                 if (def.plain)
                     return Ansi(shown);
-                // The write-in line texts sit in a ballot column; the rest are
-                // centred screen texts.
+                // The write-in line texts sit in a ballot column, the page
+                // buttons in the navigation bar, each at the size of a choice;
+                // the rest are centred screen texts.
                 if (def.textId == 160 || def.textId == 165)
-                    return MakeRtf({{Ansi(shown), false, false, def.textId == 160 ? 18 : 24}});
+                    return MakeRtf({{Ansi(shown), false, false, kChoiceSize}});
+                if (def.textId == 130 || def.textId == 140)
+                    return MakeRtf({{Ansi(shown), true, true, kChoiceSize}});
                 return MakeRtf({{Ansi(shown), def.textId == 20 || def.textId == 50, true, def.textId == 10 ? 20 : 28}});
             });
             m_e.screenTexts.push_back(std::move(screenText));
@@ -596,7 +618,7 @@ private:
     bool m_audio = false;
     ClipFormat m_clip;
     json m_title;
-    std::string m_date;
+    json m_date;
     std::map<std::string, std::int32_t> m_partyByCode;
     std::map<std::int32_t, json> m_partyTexts;
     std::map<std::int32_t, std::int32_t> m_precinctDistrict;
@@ -617,17 +639,53 @@ const char* const kLastNames[] = {
     "Rossi", "Chen", "Davis", "Martinez", "O'Brien", "Wilson", "Petrov", "Anderson", "Silva", "Taylor",
     "Moreau", "Thompson", "Yamamoto", "White", "Lopez", "Harris", "Schmidt", "Clark", "Novak", "Lewis",
 };
-const char* const kCountywideOffices[] = {
-    "County Commissioner, At Large", "Judge of the Superior Court, Seat {n}", "County Sheriff",
-    "County Treasurer", "County Clerk and Recorder", "County Assessor", "District Attorney",
-    "Community College Trustee, Seat {n}", "Soil and Water Conservation Supervisor",
-    "Hospital District Director, Seat {n}",
+// Generated offices in the generator's four languages (en, es, fr, pt):
+// "{n}" is a seat number, "{district}" the district's name.
+struct OfficeName {
+    const char* text[4];
 };
-const char* const kDistrictOffices[] = {
-    "City Council, {district}", "Board of Education, {district}", "Water District Director, {district}",
-    "Fire Protection District Director, {district}", "Parks and Recreation Commissioner, {district}",
-    "Library Board Trustee, {district}", "Transit Authority Director, {district}", "Constable, {district}",
+const char* const kLanguageCodes[] = {"en", "es", "fr", "pt"};
+const OfficeName kCountywideOffices[] = {
+    {{"County Commissioner, At Large", "Comisionado del Condado, General", "Commissaire du comté, au scrutin général", "Comissário do Condado, Geral"}},
+    {{"Judge of the Superior Court, Seat {n}", "Juez del Tribunal Superior, Puesto {n}", "Juge de la Cour supérieure, siège {n}", "Juiz do Tribunal Superior, Cadeira {n}"}},
+    {{"County Sheriff", "Alguacil del Condado", "Shérif du comté", "Xerife do Condado"}},
+    {{"County Treasurer", "Tesorero del Condado", "Trésorier du comté", "Tesoureiro do Condado"}},
+    {{"County Clerk and Recorder", "Secretario y Registrador del Condado", "Greffier et archiviste du comté", "Escrivão e Registrador do Condado"}},
+    {{"County Assessor", "Tasador del Condado", "Évaluateur du comté", "Avaliador do Condado"}},
+    {{"District Attorney", "Fiscal de Distrito", "Procureur de district", "Promotor de Justiça Distrital"}},
+    {{"Community College Trustee, Seat {n}", "Consejero del Colegio Comunitario, Puesto {n}", "Administrateur du collège communautaire, siège {n}", "Curador da Faculdade Comunitária, Cadeira {n}"}},
+    {{"Soil and Water Conservation Supervisor", "Supervisor de Conservación de Suelos y Aguas", "Superviseur de la conservation des sols et de l'eau", "Supervisor de Conservação do Solo e da Água"}},
+    {{"Hospital District Director, Seat {n}", "Director del Distrito Hospitalario, Puesto {n}", "Directeur du district hospitalier, siège {n}", "Diretor do Distrito Hospitalar, Cadeira {n}"}},
 };
+const OfficeName kDistrictOffices[] = {
+    {{"City Council, {district}", "Concejo Municipal, {district}", "Conseil municipal, {district}", "Câmara Municipal, {district}"}},
+    {{"Board of Education, {district}", "Junta de Educación, {district}", "Conseil scolaire, {district}", "Conselho de Educação, {district}"}},
+    {{"Water District Director, {district}", "Director del Distrito de Agua, {district}", "Directeur du district des eaux, {district}", "Diretor do Distrito de Águas, {district}"}},
+    {{"Fire Protection District Director, {district}", "Director del Distrito de Bomberos, {district}", "Directeur du district de protection incendie, {district}", "Diretor do Distrito de Proteção contra Incêndios, {district}"}},
+    {{"Parks and Recreation Commissioner, {district}", "Comisionado de Parques y Recreación, {district}", "Commissaire aux parcs et loisirs, {district}", "Comissário de Parques e Recreação, {district}"}},
+    {{"Library Board Trustee, {district}", "Consejero de la Junta de Bibliotecas, {district}", "Administrateur du conseil des bibliothèques, {district}", "Curador do Conselho de Bibliotecas, {district}"}},
+    {{"Transit Authority Director, {district}", "Director de la Autoridad de Tránsito, {district}", "Directeur de l'autorité des transports, {district}", "Diretor da Autoridade de Trânsito, {district}"}},
+    {{"Constable, {district}", "Alguacil de Paz, {district}", "Connétable, {district}", "Oficial de Justiça, {district}"}},
+};
+const OfficeName kDistrictWord = {{"District {n}", "Distrito {n}", "District {n}", "Distrito {n}"}};
+const OfficeName kSeatWord = {{", Seat {n}", ", Puesto {n}", ", siège {n}", ", Cadeira {n}"}};
+const OfficeName kMeasureWord = {{"Measure {n}", "Medida {n}", "Mesure {n}", "Medida {n}"}};
+
+// The name in every language, "{n}" and "{district}" filled in.
+nlohmann::json OfficeTitle(const OfficeName& office, const std::string& n, const OfficeName* district = nullptr,
+                           const std::string& districtNumber = "", const OfficeName* suffix = nullptr,
+                           const std::string& suffixNumber = "") {
+    nlohmann::json title = nlohmann::json::object();
+    for (int l = 0; l < 4; ++l) {
+        std::string text = ReplaceAll(office.text[l], "{n}", n);
+        if (district)
+            text = ReplaceAll(text, "{district}", ReplaceAll(district->text[l], "{n}", districtNumber));
+        if (suffix)
+            text += ReplaceAll(suffix->text[l], "{n}", suffixNumber);
+        title[kLanguageCodes[l]] = text;
+    }
+    return title;
+}
 
 void Builder::Generate() {
     // Explicit items first; the generated ones follow them.
@@ -675,11 +733,11 @@ void Builder::Generate() {
     int contestId = g.value("firstContestId", 1);
     const json translations = g.value("questionText", json("Shall the measure be adopted?"));
 
-    auto makeContest = [&](const std::string& title, int serial) {
+    auto makeContest = [&](const json& title, int serial) {
         json c = {{"id", contestId++}};
         if (questionEvery > 0 && serial % questionEvery == questionEvery - 1) {
             c["kind"] = "question";
-            c["title"] = "Measure " + std::to_string(contestId - 1);
+            c["title"] = OfficeTitle(kMeasureWord, std::to_string(contestId - 1));
             c["body"] = translations;
             return c;
         }
@@ -702,8 +760,7 @@ void Builder::Generate() {
 
     std::vector<int> countywideIds;
     for (int i = 0; i < countywide; ++i) {
-        std::string title = ReplaceAll(kCountywideOffices[i % 10], "{n}", std::to_string(i / 10 + 1));
-        json c = makeContest(title, i);
+        json c = makeContest(OfficeTitle(kCountywideOffices[i % 10], std::to_string(i / 10 + 1)), i);
         countywideIds.push_back(c["id"].get<int>());
         m_contests.push_back(std::move(c));
     }
@@ -715,12 +772,11 @@ void Builder::Generate() {
     }
     for (int d = 0; d < districts; ++d) {
         std::vector<int> ids;
-        std::string districtName = "District " + std::to_string(d + 1);
+        const std::string district = std::to_string(d + 1);
         for (int i = 0; i < perDistrictContests; ++i) {
-            std::string title = ReplaceAll(kDistrictOffices[i % 8], "{district}", districtName);
-            if (i >= 8)
-                title += ", Seat " + std::to_string(i / 8 + 1);
-            json c = makeContest(title, i);
+            json c = makeContest(OfficeTitle(kDistrictOffices[i % 8], "", &kDistrictWord, district,
+                                             i >= 8 ? &kSeatWord : nullptr, std::to_string(i / 8 + 1)),
+                                 i);
             ids.push_back(c["id"].get<int>());
             m_contests.push_back(std::move(c));
         }

@@ -48,7 +48,7 @@ struct Header {
 struct Layout {
     // Value 1 is not used; 2-7: header height, footer height, columns,
     // navigation height, navigation position, bar in column.
-    std::uint16_t values[7] = {0, 50, 30, 3, 80, 3, 1};
+    std::uint16_t values[7] = {0, 50, 30, 3, 64, 3, 0};
     std::int32_t scaleFactor = 0x10000;
     // Version 5: vote-box size, ballot style value, unused, vote-box flag source.
     std::uint16_t furtherValues[4] = {24, 0, 0, 0};

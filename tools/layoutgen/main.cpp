@@ -57,9 +57,10 @@ void BuildTemplate(CStyleSheet& sheet) {
     p.sectionFill = color(220, 230, 245);
     p.disabledFace = color(213, 218, 223);
 
-    // A raised face for buttons: light upper and left sides, dark lower and right.
+    // A raised face for buttons: one ring (0x02: drawn, its shades swapped),
+    // white on the upper and left sides and navy on the lower and right (0x04).
     CBevelStyle* raised = sheet.m_bevels.GetAt(
-        sheet.m_bevels.AddStyle(p.black, p.frame, p.sectionFill, p.white, p.blue, 0x04, 15, 3, 3, 0, 0));
+        sheet.m_bevels.AddStyle(p.black, p.navy, p.sectionFill, p.white, p.blue, 0x02 | 0x04, 15, 3, 3, 0, 0));
 
     auto grid = [&](CColorStyle* background, CColorStyle* foreground, std::uint16_t kind, std::uint16_t sides,
                     std::uint16_t band, CGridStyle::Edges padding, CGridStyle::Edges margins = {0, 0, 0, 0},
@@ -97,6 +98,14 @@ void BuildTemplate(CStyleSheet& sheet) {
     CGridStyle* buttonOffGrid = grid(p.disabledFace, p.blockedInk, kPlain, 15, 3, Pad(12, 2, 12, 2));
     CGridStyle* pageTextGrid = grid(p.page, p.page, kNone, 0, 0, Pad(4, 4, 4, 4));
     CGridStyle* separatorGrid = grid(p.white, p.white, kNone, 0, 0, Pad(0, 2, 0, 2));
+    // A choice's title holds its plain name in the election's first language
+    // (what reports and uploads read); the voter reads the choice's own lines,
+    // in the voter's language and with the party. The title is given no room
+    // on the row, in the row's colour of each state, so no name shows twice.
+    constexpr std::uint16_t kNoRoom = 0x7FFF;
+    CGridStyle* unshownGrid = grid(p.white, p.white, kNone, 0, 0, Pad(0, 0, kNoRoom, 0));
+    CGridStyle* unshownSelectedGrid = grid(p.greenTint, p.greenTint, kNone, 0, 0, Pad(0, 0, kNoRoom, 0));
+    CGridStyle* unshownBlockedGrid = grid(p.blockedFill, p.blockedFill, kNone, 0, 0, Pad(0, 0, kNoRoom, 0));
 
     auto font = [&](CColorStyle* ink, std::int16_t points, bool bold, bool italic = false) {
         return sheet.m_fonts.GetAt(sheet.m_fonts.AddStyle(ink, "Arial", points, 0, 100, bold, italic, false, false, 0));
@@ -141,6 +150,9 @@ void BuildTemplate(CStyleSheet& sheet) {
     CTextStyle* buttonDownText = text(buttonDownGrid, buttonFont, kCentre);
     CTextStyle* buttonOffText = text(buttonOffGrid, buttonOffFont, kCentre);
     CTextStyle* pageText = text(pageTextGrid, pageFont, kCentre);
+    CTextStyle* unshownText = text(unshownGrid, choiceFont, kMiddleLeft);
+    CTextStyle* unshownSelectedText = text(unshownSelectedGrid, choiceFont, kMiddleLeft);
+    CTextStyle* unshownBlockedText = text(unshownBlockedGrid, choiceBlockedFont, kMiddleLeft);
 
     auto select = [&](CTextStyle* normal, CTextStyle* selected, CTextStyle* blocked) {
         sheet.m_selects.Add(std::make_unique<CSelectStyle>(normal, selected, blocked));
@@ -150,6 +162,7 @@ void BuildTemplate(CStyleSheet& sheet) {
     CSelectStyle* byLineStates = select(byLineText, byLineSelectedText, byLineBlockedText);
     CSelectStyle* markStates = select(markText, markSelectedText, markBlockedText);
     CSelectStyle* separatorStates = select(separatorText, separatorText, separatorText);
+    CSelectStyle* unshownStates = select(unshownText, unshownSelectedText, unshownBlockedText);
 
     sheet.m_pictures.Add(std::make_unique<CPicStyle>());
     CPicStyle* picture = sheet.m_pictures.GetAt(0);
@@ -174,7 +187,7 @@ void BuildTemplate(CStyleSheet& sheet) {
 
     auto vote = std::make_unique<CVoteStyle>();
     vote->m_grid = choiceGrid;
-    vote->m_title = choiceStates;
+    vote->m_title = unshownStates;
     vote->m_header = choiceStates;
     vote->m_footer = byLineStates;
     vote->m_voteBox = sheet.m_voteBoxes.GetAt(0);

@@ -47,7 +47,9 @@ struct BallotFixture {
     ScriptedOfficial official;
     ScreenWindow window;
 
-    BallotFixture() {
+    BallotFixture()
+        : BallotFixture(electiongen::LoadDescription(testsupport::SourcePath("tools/elections/minimal.json").string())) {}
+    explicit BallotFixture(const electiongen::Election& e) {
         for (const char* name : {"election.mdb", "layout.sty", "Tessaly.MDW"})
             fs::copy_file(fs::path(MARVESSA_BINARY_DIR) / "system" / name, system / name);
         HKEY key = nullptr;
@@ -61,8 +63,6 @@ struct BallotFixture {
         doc.SetElectionFolder(disk.folder() + "Castwell/");
         doc.SetPrompt(official.Prompt());
         SetMessageBoxPresenter([](const std::string&, const std::string&, unsigned) { return IDOK; });
-        const electiongen::Election e =
-            electiongen::LoadDescription(testsupport::SourcePath("tools/elections/minimal.json").string());
         electiongen::WriteDownloadFile((media / "election.dld").string(), e, 3);
         testsupport::WriteFileBytes(media / "label.txt", "LABEL\n");
         EXPECT_EQ(doc.OpenNewElection(), 1);
@@ -233,6 +233,44 @@ TEST(ElectionDocBallot, EdgesOfTheAssembly) {
         EXPECT_EQ(IssuesOf(ballot)[2]->body->text, "At @precinct");
     }
     EXPECT_EQ(f.Build(1, 1, 1, 999).header->renderer.GetContents().find("Cedar Falls 1"), std::string::npos);
+}
+
+// Section headers as the host writes them, through Build Election: each
+// stands above the first issue of its range of ballot positions, whatever
+// the contests' ids and their own sequence numbers.
+TEST(ElectionDocBallot, ASectionHeaderStandsAboveTheFirstIssueOfItsRange) {
+    const nlohmann::json description = nlohmann::json::parse(R"({
+      "election": { "id": 7, "title": "T", "voteCenter": { "key": 1, "id": 1, "label": "L" },
+                    "counterBatch": { "key": 1, "id": 1 } },
+      "languages": [ { "id": 1, "code": "en", "name": "English", "locale": 1033 } ],
+      "districts": [ { "id": 1, "name": "D", "precincts": [ { "id": 101, "name": "P" } ] } ],
+      "contests": [
+        { "id": 40, "sequence": 4, "title": "Sheriff", "choices": [ { "name": "A" }, { "name": "B" } ] },
+        { "id": 10, "sequence": 1, "title": "Mayor", "choices": [ { "name": "C" }, { "name": "D" } ] },
+        { "id": 30, "sequence": 3, "kind": "question", "title": "Question 1" },
+        { "id": 20, "sequence": 2, "title": "Clerk", "choices": [ { "name": "E" }, { "name": "F" } ] },
+        { "id": 50, "sequence": 5, "kind": "question", "title": "Question 2" } ],
+      "ballots": [ { "id": 1, "contests": [10, 20, 40, 30, 50] } ],
+      "headers": [ { "id": 1, "type": "title" },
+                   { "id": 2, "type": "section", "from": 10, "to": 40, "text": "Offices" },
+                   { "id": 3, "type": "section", "from": 30, "to": 50, "text": "Questions" } ]
+    })");
+    BallotFixture f(electiongen::ElectionFromJson(description));
+    EXPECT_EQ(f.Ints("SELECT [RaceFromSeq] FROM [Header] WHERE [Type] = 0 ORDER BY [HeaderID]"),
+              (std::vector<int>{0, 3}));
+    const std::vector<CIssue*> issues = IssuesOf(f.Build());
+    const std::pair<const char*, const char*> expected[] = {
+        {"Mayor", "Offices"}, {"Clerk", ""}, {"Sheriff", ""}, {"Question 1", "Questions"}, {"Question 2", ""}};
+    ASSERT_EQ(issues.size(), std::size(expected));
+    for (std::size_t i = 0; i < issues.size(); ++i) {
+        EXPECT_NE(issues[i]->body->text.find(expected[i].first), std::string::npos) << i;
+        const std::string& header = issues[i]->header->text;
+        if (*expected[i].second) {
+            EXPECT_NE(header.find(expected[i].second), std::string::npos) << expected[i].first;
+        } else {
+            EXPECT_EQ(header, "") << expected[i].first;
+        }
+    }
 }
 
 TEST(ElectionDocBallot, AFailureBeforeTheBallotKeepsTheCurrentOneAndALaterOneLeavesNone) {
