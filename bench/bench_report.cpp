@@ -14,8 +14,8 @@
 #include "bench/support/BenchSupport.h"
 #include "election/BallotBoundariesSet.h"
 #include "election/BallotResultsFile.h"
+#include "election/ElectionConnection.h"
 #include "election/ResultsAccumulator.h"
-#include "election/util/BuildSettings.h"
 #include "platform/DaoDatabase.h"
 #include "platform/DaoWorkspace.h"
 #include "platform/PrinterPort.h"
@@ -65,11 +65,8 @@ void CastBallots(CDaoDatabase& database) {
 // accumulation and, unless only the baseline is measured, the lines and
 // their output to a port file.
 std::size_t RunReport(bool withReport) {
-    CDaoWorkspace workspace;
-    workspace.Create("ZTK Workspace", "ZTK Admin", WorkspacePassword());
-    workspace.Append();
-    CDaoDatabase database(&workspace);
-    database.Open(g_election + "election.mdb");
+    CElectionConnection connection(g_election);
+    CDaoDatabase& database = connection.Database();
     CResultsAccumulator accumulator(database, g_header, g_election);
     if (!accumulator.Accumulate())
         std::exit(1);
@@ -86,8 +83,7 @@ std::size_t RunReport(bool withReport) {
             port.WriteLine(report[PrintedLineIndex(n, report.size(), true)]);
         lines = report.size();
     }
-    database.Close();
-    workspace.Close();
+    connection.Close();
     return lines;
 }
 
@@ -123,12 +119,8 @@ int main(int argc, char** argv) {
     CDaoWorkspace::InitializeEngine();
     CDaoWorkspace::SetSystemDB((folders.System() / "Tessaly.MDW").string());
     {
-        CDaoWorkspace workspace;
-        workspace.Create("ZTK Workspace", "ZTK Admin", WorkspacePassword());
-        workspace.Append();
-        CDaoDatabase database(&workspace);
-        database.Open(g_election + "election.mdb");
-        CastBallots(database);
+        CElectionConnection connection(g_election);
+        CastBallots(connection.Database());
     }
 
     benchmark::Initialize(&argc, argv);

@@ -3,15 +3,14 @@
 #include <cstdio>
 #include <memory>
 
+#include "election/ElectionConnection.h"
 #include "election/ElectionSet.h"
 #include "election/ui/ElectionDoc.h"
 #include "election/ui/MessageDlg.h"
 #include "election/util/APPException.h"
-#include "election/util/BuildSettings.h"
 #include "election/util/FileUtils.h"
 #include "election/util/ProgramVariant.h"
 #include "platform/DaoDatabase.h"
-#include "platform/DaoWorkspace.h"
 #include "platform/MessageBox.h"
 #include "platform/ProtectedData.h"
 #include "platform/qt/GuiThreadCall.h"
@@ -19,30 +18,6 @@
 #include "reporting/transfer/FormatText.h"
 
 namespace {
-
-// The upload's own connection to the election database, on the worker.
-class UploadDatabase {
-public:
-    explicit UploadDatabase(const std::string& electionFolder) {
-        m_workspace.Create("ZTK Workspace", "ZTK Admin", WorkspacePassword());
-        m_workspace.Append();
-        m_database = std::make_unique<CDaoDatabase>(&m_workspace);
-        m_database->Open(electionFolder + "election.mdb", false, false, "");
-    }
-    ~UploadDatabase() {
-        try {
-            m_database.reset();
-            m_workspace.Close();
-        } catch (...) {
-            // Closing a connection that only read cannot lose anything.
-        }
-    }
-    CDaoDatabase& db() { return *m_database; }
-
-private:
-    CDaoWorkspace m_workspace;
-    std::unique_ptr<CDaoDatabase> m_database;
-};
 
 }  // namespace
 
@@ -103,16 +78,16 @@ int CUploadResultsDlg::Ask(const std::string& text, int mode) {
 
 void CUploadResultsDlg::AccumulateResults() {
     const std::string folder = m_document.GetElectionFolder();
-    UploadDatabase database(folder);
+    CElectionConnection database(folder);
     m_results.Entries().clear();
-    m_results.LoadMaps(database.db());
+    m_results.LoadMaps(database.Database());
     m_results.ReadDownloadKey(folder);
     if (IsAborted())
         return;
 
     std::int32_t voteCenterId = 0;
     {
-        CElectionSet election(&database.db());
+        CElectionSet election(&database.Database());
         election.Open();
         if (!election.IsEOF())
             voteCenterId = election.m_VoteCenterId;
