@@ -5,22 +5,19 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <memory>
 #include <sqlite3.h>
 #include <string>
 #include <vector>
 
-#include "Description.h"
-#include "DownloadWriter.h"
 #include "ballot/Ballot.h"
 #include "ballot/BallotWindow.h"
 #include "ballot/RtfRenderer.h"
+#include "bench/support/BenchSupport.h"
 #include "election/BallotTextSet.h"
 #include "election/CastwellTextSet.h"
 #include "election/ConsAffForBallotSet.h"
@@ -139,56 +136,28 @@ void BM_BaselineReadRowsAndFormatTextsOnce(benchmark::State& state) {
     }
 }
 
-// Keeps the mean time per iteration of each benchmark for the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                seconds[run.run_name.function_name] = run.real_accumulated_time / static_cast<double>(run.iterations);
-        }
-    }
-    std::map<std::string, double> seconds;
-};
-
 }  // namespace
 
 BENCHMARK(BM_AssembleAndLayOutLargestBallot)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_BaselineReadRowsAndFormatTextsOnce)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    SetMessageBoxPresenter([](const std::string& text, const std::string&, unsigned) {
-        std::fprintf(stderr, "box: %s\n", text.c_str());
-        return IDOK;
-    });
-    char pattern[] = "/tmp/marvessa-bench-ballot-XXXXXX";
-    if (!mkdtemp(pattern)) return 1;
-    const fs::path root = pattern;
-    setenv("MARVESSA_REGISTRY", (root / "registry").c_str(), 1);
+    benchsupport::CHeadlessApplication app(argc, argv);
+    benchsupport::CElectionFolders folders("marvessa-bench-ballot");
+    if (!folders.IsReady()) return 1;
     HKEY key = nullptr;
     RegCreateKeyEx(HKEY_LOCAL_MACHINE, "Software\\Quorvane\\Marvessa", KEY_ALL_ACCESS, &key);
     const DWORD plainFolder = 1;
     RegSetValueEx(key, "MediaIsPlainFolder", REG_DWORD, reinterpret_cast<const std::uint8_t*>(&plainFolder), 4);
     RegCloseKey(key);
-    const fs::path system = root / "system", media = root / "media";
-    fs::create_directories(system);
-    fs::create_directories(media);
-    for (const char* name : {"election.mdb", "layout.sty", "Tessaly.MDW"})
-        fs::copy_file(fs::path(MARVESSA_ARTIFACTS_DIR).parent_path() / "system" / name, system / name);
-    electiongen::WriteDownloadFile(
-        (media / "election.dld").string(),
-        electiongen::LoadDescription((fs::path(MARVESSA_SOURCE_DIR) / "tools/elections/large.json").string()), 3);
-    std::ofstream(media / "label.txt") << "BENCH\n";
+    std::ofstream(folders.Media() / "label.txt") << "BENCH\n";
 
     int status = 0;
     {
         CElectionDoc doc;
-        doc.SetSystemFolder(system.string() + "/");
-        doc.SetMediaFolder(media.string() + "/");
-        doc.SetElectionFolder((root / "disk").string() + "/");
+        doc.SetSystemFolder(benchsupport::FolderOf(folders.System()));
+        doc.SetMediaFolder(benchsupport::FolderOf(folders.Media()));
+        doc.SetElectionFolder(benchsupport::FolderOf(folders.Root() / "disk"));
         doc.SetPrompt([](const std::string&, int) { return IDOK; });
         if (doc.OpenNewElection() != 1) {
             std::fprintf(stderr, "the large sample did not open\n");
@@ -202,15 +171,13 @@ int main(int argc, char** argv) {
         if (g_widthTwips <= 0) status = 1;
 
         benchmark::Initialize(&argc, argv);
-        RatioReporter reporter;
+        benchsupport::CRatioReporter reporter;
         benchmark::RunSpecifiedBenchmarks(&reporter);
-        const double ballot = reporter.seconds["BM_AssembleAndLayOutLargestBallot"];
-        const double baseline = reporter.seconds["BM_BaselineReadRowsAndFormatTextsOnce"];
-        if (ballot > 0 && baseline > 0)
+        const double ratio = reporter.Ratio("BM_AssembleAndLayOutLargestBallot", "BM_BaselineReadRowsAndFormatTextsOnce");
+        if (ratio > 0)
             std::printf("Assembling and laying out ballot %d of the large sample: %.2f x the baseline (aim: at most 3)\n",
-                        g_ballot, ballot / baseline);
+                        g_ballot, ratio);
         doc.CloseElection();
     }
-    fs::remove_all(root);
     return status;
 }

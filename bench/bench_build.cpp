@@ -4,31 +4,22 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
+#include <memory>
 #include <sqlite3.h>
 #include <string>
 
-#include "Description.h"
-#include "DownloadWriter.h"
-#include "election/ui/BuildElectionDlg.h"
-#include "election/ui/ElectionDoc.h"
-#include "platform/MessageBox.h"
+#include "bench/support/BenchSupport.h"
 
 namespace fs = std::filesystem;
+using benchsupport::FolderOf;
 
 namespace {
 
-fs::path g_root;
-std::string g_system, g_media;
+std::unique_ptr<benchsupport::CElectionFolders> g_folders;
 long g_rows = 0;
-
-std::string Folder(const fs::path& path) {
-    return path.string() + "/";
-}
 
 long CountRows(const std::string& database) {
     sqlite3* db = nullptr;
@@ -52,12 +43,7 @@ long CountRows(const std::string& database) {
 }
 
 void BuildOnce(const std::string& electionFolder) {
-    CElectionDoc doc;
-    doc.SetSystemFolder(g_system);
-    doc.SetMediaFolder(g_media);
-    doc.SetElectionFolder(electionFolder);
-    CBuildElectionDlg dialog(doc);
-    if (dialog.DoModal() != IDOK) {
+    if (!benchsupport::BuildElection(*g_folders, electionFolder)) {
         std::fprintf(stderr, "the build failed\n");
         std::exit(1);
     }
@@ -66,8 +52,8 @@ void BuildOnce(const std::string& electionFolder) {
 void BM_BuildLargeElection(benchmark::State& state) {
     int run = 0;
     for (auto _ : state) {
-        const fs::path folder = g_root / ("election" + std::to_string(run++));
-        BuildOnce(Folder(folder));
+        const fs::path folder = g_folders->Root() / ("election" + std::to_string(run++));
+        BuildOnce(FolderOf(folder));
         state.PauseTiming();
         fs::remove_all(folder);
         state.ResumeTiming();
@@ -80,7 +66,7 @@ void BM_BuildLargeElection(benchmark::State& state) {
 void BM_BaselineInsertSameRows(benchmark::State& state) {
     int run = 0;
     for (auto _ : state) {
-        const std::string path = (g_root / ("baseline" + std::to_string(run++) + ".db")).string();
+        const std::string path = (g_folders->Root() / ("baseline" + std::to_string(run++) + ".db")).string();
         sqlite3* db = nullptr;
         sqlite3_open(path.c_str(), &db);
         sqlite3_exec(db, "CREATE TABLE t (a INTEGER, b INTEGER, c INTEGER, d INTEGER, e TEXT)", nullptr, nullptr, nullptr);
@@ -106,57 +92,27 @@ void BM_BaselineInsertSameRows(benchmark::State& state) {
     state.counters["rows"] = static_cast<double>(g_rows);
 }
 
-// Keeps the mean time per iteration of each benchmark for the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                seconds[run.run_name.function_name] = run.real_accumulated_time / static_cast<double>(run.iterations);
-        }
-    }
-    std::map<std::string, double> seconds;
-};
-
 }  // namespace
 
 BENCHMARK(BM_BuildLargeElection)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_BaselineInsertSameRows)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    SetMessageBoxPresenter([](const std::string& text, const std::string&, unsigned) {
-        std::fprintf(stderr, "box: %s\n", text.c_str());
-        return IDOK;
-    });
-    char pattern[] = "/tmp/marvessa-bench-build-XXXXXX";
-    if (!mkdtemp(pattern))
+    benchsupport::CHeadlessApplication app(argc, argv);
+    g_folders = std::make_unique<benchsupport::CElectionFolders>("marvessa-bench-build");
+    if (!g_folders->IsReady())
         return 1;
-    g_root = pattern;
-    setenv("MARVESSA_REGISTRY", (g_root / "registry").c_str(), 1);
-    const fs::path system = g_root / "system", media = g_root / "media";
-    fs::create_directories(system);
-    fs::create_directories(media);
-    for (const char* name : {"election.mdb", "layout.sty", "Tessaly.MDW"})
-        fs::copy_file(fs::path(MARVESSA_ARTIFACTS_DIR).parent_path() / "system" / name, system / name);
-    g_system = Folder(system);
-    g_media = Folder(media);
-    electiongen::WriteDownloadFile(
-        (media / "election.dld").string(),
-        electiongen::LoadDescription((fs::path(MARVESSA_SOURCE_DIR) / "tools/elections/large.json").string()), 3);
-    BuildOnce(Folder(g_root / "probe"));
-    g_rows = CountRows(Folder(g_root / "probe") + "election.mdb");
+    const fs::path probe = g_folders->Root() / "probe";
+    BuildOnce(FolderOf(probe));
+    g_rows = CountRows(FolderOf(probe) + "election.mdb");
 
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    benchsupport::CRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double build = reporter.seconds["BM_BuildLargeElection"];
-    const double baseline = reporter.seconds["BM_BaselineInsertSameRows"];
-    if (build > 0 && baseline > 0)
+    const double ratio = reporter.Ratio("BM_BuildLargeElection", "BM_BaselineInsertSameRows");
+    if (ratio > 0)
         std::printf("Build Election of the large sample (%ld rows): %.2f x the baseline (aim: at most 3)\n", g_rows,
-                    build / baseline);
-    fs::remove_all(g_root);
+                    ratio);
+    g_folders.reset();
     return 0;
 }

@@ -13,8 +13,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "Description.h"
-#include "DownloadWriter.h"
+#include "bench/support/BenchSupport.h"
 #include "election/DownloadData.h"
 
 extern char** environ;
@@ -25,9 +24,7 @@ std::string LargeSample() {
     std::filesystem::path path = std::filesystem::path(MARVESSA_ARTIFACTS_DIR) / "elections" / "large-v3.dld";
     if (!std::filesystem::exists(path)) {
         std::filesystem::create_directories(path.parent_path());
-        electiongen::WriteDownloadFile(
-            path.string(),
-            electiongen::LoadDescription(std::string(MARVESSA_SOURCE_DIR) + "/tools/elections/large.json"), 3);
+        benchsupport::WriteLargeSampleDownload(path);
     }
     return path.string();
 }

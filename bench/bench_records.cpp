@@ -9,13 +9,14 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <iostream>
-#include <map>
 #include <string>
 #include <unistd.h>
 
+#include "bench/support/BenchSupport.h"
 #include "election/BallotResultsFile.h"
 
 namespace fs = std::filesystem;
+using benchsupport::ExampleHeader;
 
 namespace {
 
@@ -33,20 +34,6 @@ CBallotRecord MakeBallot(int i) {
     return ballot;
 }
 
-CElectionHeader Header() {
-    CElectionHeader header;
-    header.systemCode = "ZTK";
-    header.ElectionID = 12;
-    header.Description = "General";
-    header.VoteCenterKey = 3;
-    header.VoteCenterLabel = "North 7";
-    header.CounterBatchKey = 41;
-    header.CounterBatchId = 1;
-    header.DownloadVersion = 2;
-    header.pollStatus = 5;
-    return header;
-}
-
 std::size_t StoredBallotSize() {
     CByteArray payload;
     MakeBallot(0).Encode(payload);
@@ -56,7 +43,7 @@ std::size_t StoredBallotSize() {
 void AppendBallot(benchmark::State& state) {
     const fs::path dir = g_folder / "append";
     fs::remove_all(dir);
-    CBallotResultsFile file(Header(), (dir / "election").string() + "/", (dir / "medium").string() + "/");
+    CBallotResultsFile file(ExampleHeader(), (dir / "election").string() + "/", (dir / "medium").string() + "/");
     file.Open(CRedundantRecordFile::modeCreateFile);
     int i = 0;
     for (auto _ : state) {
@@ -94,7 +81,7 @@ double InterleavedMedianRatio(int rounds) {
     const fs::path dir = g_folder / "interleaved";
     fs::remove_all(dir);
     fs::create_directories(dir);
-    CBallotResultsFile file(Header(), (dir / "election").string() + "/", (dir / "medium").string() + "/");
+    CBallotResultsFile file(ExampleHeader(), (dir / "election").string() + "/", (dir / "medium").string() + "/");
     file.Open(CRedundantRecordFile::modeCreateFile);
     const std::string bytes(StoredBallotSize(), 'x');
     int fds[2];
@@ -122,35 +109,19 @@ double InterleavedMedianRatio(int rounds) {
     return median(append) / median(plain);
 }
 
-// Keeps each benchmark's time per iteration so that the ratio can be printed.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (!run.error_occurred)
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string pattern = (fs::path(MARVESSA_ARTIFACTS_DIR) / "bench-records-XXXXXX").string();
-    fs::create_directories(MARVESSA_ARTIFACTS_DIR);
-    if (!mkdtemp(pattern.data()))
+    g_folder = benchsupport::MakeTemporaryFolder(MARVESSA_ARTIFACTS_DIR, "bench-records");
+    if (g_folder.empty())
         return 1;
-    g_folder = pattern;
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    benchsupport::CRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    const auto append = reporter.times.find("AppendBallot/min_time:1.000");
-    const auto plain = reporter.times.find("TwoPlainFilesWithFsync/min_time:1.000");
-    if (append != reporter.times.end() && plain != reporter.times.end() && plain->second > 0)
-        std::cout << "ratio AppendBallot / TwoPlainFilesWithFsync = " << append->second / plain->second
-                  << " (aim: at most 1.5)\n";
+    const double ratio = reporter.Ratio("AppendBallot", "TwoPlainFilesWithFsync");
+    if (ratio > 0)
+        std::cout << "ratio AppendBallot / TwoPlainFilesWithFsync = " << ratio << " (aim: at most 1.5)\n";
     std::cout << "ratio of medians, interleaved over 2000 rounds = " << InterleavedMedianRatio(2000) << "\n";
     fs::remove_all(g_folder);
     return 0;

@@ -5,25 +5,19 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <cstdio>
 #include <cstdlib>
 #include <array>
 #include <filesystem>
-#include <map>
 #include <string>
 
-#include "Description.h"
-#include "DownloadWriter.h"
+#include "bench/support/BenchSupport.h"
 #include "election/BallotBoundariesSet.h"
 #include "election/BallotResultsFile.h"
+#include "election/ElectionConnection.h"
 #include "election/ResultsAccumulator.h"
-#include "election/ui/BuildElectionDlg.h"
-#include "election/ui/ElectionDoc.h"
-#include "election/util/BuildSettings.h"
 #include "platform/DaoDatabase.h"
 #include "platform/DaoWorkspace.h"
-#include "platform/MessageBox.h"
 #include "platform/PrinterPort.h"
 #include "reporting/TotalsReport.h"
 
@@ -35,10 +29,6 @@ fs::path g_root;
 std::string g_election;
 CElectionHeader g_header;
 constexpr int kBallots = 2000;
-
-std::string Folder(const fs::path& path) {
-    return path.string() + "/";
-}
 
 // Ballots spread over the boundaries, each marking one choice per issue.
 void CastBallots(CDaoDatabase& database) {
@@ -75,11 +65,8 @@ void CastBallots(CDaoDatabase& database) {
 // accumulation and, unless only the baseline is measured, the lines and
 // their output to a port file.
 std::size_t RunReport(bool withReport) {
-    CDaoWorkspace workspace;
-    workspace.Create("ZTK Workspace", "ZTK Admin", WorkspacePassword());
-    workspace.Append();
-    CDaoDatabase database(&workspace);
-    database.Open(g_election + "election.mdb");
+    CElectionConnection connection(g_election);
+    CDaoDatabase& database = connection.Database();
     CResultsAccumulator accumulator(database, g_header, g_election);
     if (!accumulator.Accumulate())
         std::exit(1);
@@ -96,8 +83,7 @@ std::size_t RunReport(bool withReport) {
             port.WriteLine(report[PrintedLineIndex(n, report.size(), true)]);
         lines = report.size();
     }
-    database.Close();
-    workspace.Close();
+    connection.Close();
     return lines;
 }
 
@@ -114,74 +100,35 @@ void BM_BaselineAccumulateOnly(benchmark::State& state) {
     state.counters["ballots"] = kBallots;
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                seconds[run.run_name.function_name] = run.real_accumulated_time / static_cast<double>(run.iterations);
-        }
-    }
-    std::map<std::string, double> seconds;
-};
-
 }  // namespace
 
 BENCHMARK(BM_TotalsReport)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_BaselineAccumulateOnly)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    SetMessageBoxPresenter([](const std::string& text, const std::string&, unsigned) {
-        std::fprintf(stderr, "box: %s\n", text.c_str());
-        return IDOK;
-    });
-    char pattern[] = "/tmp/marvessa-bench-report-XXXXXX";
-    if (!mkdtemp(pattern))
+    benchsupport::CHeadlessApplication app(argc, argv);
+    benchsupport::CElectionFolders folders("marvessa-bench-report");
+    if (!folders.IsReady())
         return 1;
-    g_root = pattern;
-    setenv("MARVESSA_REGISTRY", (g_root / "registry").c_str(), 1);
-    const fs::path system = g_root / "system", media = g_root / "media";
-    fs::create_directories(system);
-    fs::create_directories(media);
-    for (const char* name : {"election.mdb", "layout.sty", "Tessaly.MDW"})
-        fs::copy_file(fs::path(MARVESSA_ARTIFACTS_DIR).parent_path() / "system" / name, system / name);
-    electiongen::WriteDownloadFile(
-        (media / "election.dld").string(),
-        electiongen::LoadDescription((fs::path(MARVESSA_SOURCE_DIR) / "tools/elections/large.json").string()), 3);
-    g_election = Folder(g_root / "election");
-    {
-        CElectionDoc doc;
-        doc.SetSystemFolder(Folder(system));
-        doc.SetMediaFolder(Folder(media));
-        doc.SetElectionFolder(g_election);
-        CBuildElectionDlg dialog(doc);
-        if (dialog.DoModal() != IDOK || !doc.ReadElectionHeader(g_header)) {
-            std::fprintf(stderr, "the build failed\n");
-            return 1;
-        }
+    g_root = folders.Root();
+    g_election = benchsupport::FolderOf(g_root / "election");
+    if (!benchsupport::BuildElection(folders, g_election, &g_header)) {
+        std::fprintf(stderr, "the build failed\n");
+        return 1;
     }
     CDaoWorkspace::InitializeEngine();
-    CDaoWorkspace::SetSystemDB((system / "Tessaly.MDW").string());
+    CDaoWorkspace::SetSystemDB((folders.System() / "Tessaly.MDW").string());
     {
-        CDaoWorkspace workspace;
-        workspace.Create("ZTK Workspace", "ZTK Admin", WorkspacePassword());
-        workspace.Append();
-        CDaoDatabase database(&workspace);
-        database.Open(g_election + "election.mdb");
-        CastBallots(database);
+        CElectionConnection connection(g_election);
+        CastBallots(connection.Database());
     }
 
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    benchsupport::CRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double report = reporter.seconds["BM_TotalsReport"];
-    const double baseline = reporter.seconds["BM_BaselineAccumulateOnly"];
-    if (report > 0 && baseline > 0)
+    const double ratio = reporter.Ratio("BM_TotalsReport", "BM_BaselineAccumulateOnly");
+    if (ratio > 0)
         std::printf("Totals report of the large sample (%d ballots): %.2f x the accumulation alone (aim: at most 1.5)\n",
-                    kBallots, report / baseline);
-    fs::remove_all(g_root);
+                    kBallots, ratio);
     return 0;
 }

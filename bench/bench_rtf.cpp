@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "Description.h"
+#include "bench/support/BenchSupport.h"
 #include "ballot/MetafileCache.h"
 #include "ballot/RtfRenderer.h"
 #include "platform/qt/FontSubstitutions.h"
@@ -29,8 +29,7 @@ constexpr int kTwipsPerPixel = 15;
 // Every rich text of the large sample election (headers, contests and
 // choices in all four languages), as the host writes them.
 std::vector<std::string> LargeElectionTexts() {
-    const electiongen::Election election =
-        electiongen::LoadDescription(std::string(MARVESSA_SOURCE_DIR) + "/tools/elections/large.json");
+    const electiongen::Election election = benchsupport::LoadLargeSample();
     std::vector<std::string> texts;
     auto add = [&](const std::vector<electiongen::Text>& list) {
         for (const electiongen::Text& text : list)

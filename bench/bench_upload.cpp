@@ -7,13 +7,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
-#include <map>
 #include <string>
 
+#include "bench/support/BenchSupport.h"
 #include "election/BallotResultsFile.h"
 #include "reporting/transfer/UploadResults.h"
 
 namespace fs = std::filesystem;
+using benchsupport::ExampleHeader;
 
 namespace {
 
@@ -21,20 +22,6 @@ constexpr int kBallots = 20000;
 constexpr int kIssues = 12;
 constexpr int kCandidates = 6;
 fs::path g_folder;
-
-CElectionHeader Header() {
-    CElectionHeader header;
-    header.systemCode = "ZTK";
-    header.ElectionID = 12;
-    header.Description = "General";
-    header.VoteCenterKey = 3;
-    header.VoteCenterLabel = "North 7";
-    header.CounterBatchKey = 41;
-    header.CounterBatchId = 1;
-    header.DownloadVersion = 2;
-    header.pollStatus = 5;
-    return header;
-}
 
 // Twelve issues of six candidates, two choices each and a write-in candidate,
 // on one ballot used in 40 precincts.
@@ -55,7 +42,7 @@ void Maps(CBallotIssuesMap& ballots, CIssueInfoMap& info) {
 }
 
 void WriteResultsFile() {
-    CBallotResultsFile file(Header(), g_folder.string() + "/", "");
+    CBallotResultsFile file(ExampleHeader(), g_folder.string() + "/", "");
     file.Open(CRedundantRecordFile::modeCreateFile);
     for (int n = 0; n < kBallots; ++n) {
         CBallotRecord ballot;
@@ -73,7 +60,7 @@ void WriteResultsFile() {
 
 void ReadBallotsAlone(benchmark::State& state) {
     for (auto _ : state) {
-        CBallotResultsFile file(Header(), g_folder.string() + "/", "");
+        CBallotResultsFile file(ExampleHeader(), g_folder.string() + "/", "");
         file.Open(CRedundantRecordFile::modeOpenExisting);
         file.BeginAccess(CRedundantRecordFile::mainCopy, CFile::modeRead);
         CBallotRecord ballot;
@@ -92,7 +79,7 @@ void PrepareUpload(benchmark::State& state) {
         CUploadResults results;
         results.SetMaps(ballots, info);
         results.SetDownloadKey(CId(710001));
-        results.AccumulateFile(Header(), g_folder.string() + "/", "election.brs", 7);
+        results.AccumulateFile(ExampleHeader(), g_folder.string() + "/", "election.brs", 7);
         benchmark::DoNotOptimize(results.Entries().back().ballots.size());
     }
 }
@@ -100,35 +87,20 @@ void PrepareUpload(benchmark::State& state) {
 BENCHMARK(ReadBallotsAlone)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(PrepareUpload)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (!run.error_occurred)
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string pattern = (fs::path(MARVESSA_ARTIFACTS_DIR) / "bench-upload-XXXXXX").string();
-    fs::create_directories(MARVESSA_ARTIFACTS_DIR);
-    if (!mkdtemp(pattern.data()))
+    g_folder = benchsupport::MakeTemporaryFolder(MARVESSA_ARTIFACTS_DIR, "bench-upload");
+    if (g_folder.empty())
         return 1;
-    g_folder = pattern;
     WriteResultsFile();
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    benchsupport::CRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    const auto upload = reporter.times.find("PrepareUpload/min_time:2.000");
-    const auto read = reporter.times.find("ReadBallotsAlone/min_time:2.000");
-    if (upload != reporter.times.end() && read != reporter.times.end() && read->second > 0)
-        std::cout << "ratio PrepareUpload / ReadBallotsAlone = " << upload->second / read->second
-                  << " (aim: at most 1.5)\n";
+    const double ratio = reporter.Ratio("PrepareUpload", "ReadBallotsAlone");
+    if (ratio > 0)
+        std::cout << "ratio PrepareUpload / ReadBallotsAlone = " << ratio << " (aim: at most 1.5)\n";
     fs::remove_all(g_folder);
     return 0;
 }

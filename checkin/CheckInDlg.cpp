@@ -619,7 +619,7 @@ void CCheckInDlg::OnLoadResults() {
 
 bool CCheckInDlg::OnSharedDialog(int commandId) {
     SharedDialogRunner run = FindSharedDialog(commandId);
-    if (!run)
+    if (!run || !m_pDoc)
         return false;
     run({m_pDoc.get(), this, m_strPrinterPort, m_bPrintReverse});
     return true;

@@ -1,7 +1,6 @@
 #include "ballot/writein/WriteInDlg.h"
 
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 
 #include "ballot/ButtonElement.h"
@@ -57,7 +56,7 @@ std::string WithNumber(const std::string& heading, int number) {
 }  // namespace
 
 CWriteInDlg::CWriteInDlg(CElectionDoc* document, int languageId, QWidget* parent)
-    : QDialog(parent), m_document(document), m_languageId(languageId) {
+    : CKeyGridDialog(parent), m_document(document), m_languageId(languageId) {
     Template130().Build(this);
     for (int id : {kKeyboardArea, kButtonArea, kInstructionArea, kHeadingArea}) GetDlgItem(this, id)->hide();
     m_nameLabel = static_cast<QLabel*>(GetDlgItem(this, kTypedName));
@@ -78,16 +77,6 @@ std::string CWriteInDlg::LineHeading(const std::string& heading1, const std::str
 int CWriteInDlg::DoModal() {
     OnInitDialog();
     return exec();
-}
-
-void CWriteInDlg::CoverParent() {
-    QWidget* parent = parentWidget();
-    if (!parent) return;
-    const QRect area = parent->window()->geometry();
-    const QPoint shift((area.width() - width()) / 2, (area.height() - height()) / 2);
-    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) child->move(child->pos() + shift);
-    setFixedSize(area.size());
-    move(area.topLeft());
 }
 
 QRect CWriteInDlg::AreaOf(int id) const { return GetDlgItem(const_cast<CWriteInDlg*>(this), id)->geometry(); }
@@ -178,22 +167,3 @@ void CWriteInDlg::OnOK() {
 }
 
 void CWriteInDlg::reject() { done(IDCANCEL); }
-
-void CWriteInDlg::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) OnLButtonDown(event->position().toPoint());
-    QDialog::mousePressEvent(event);
-}
-
-void CWriteInDlg::mouseDoubleClickEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) OnLButtonDown(event->position().toPoint());
-    QDialog::mouseDoubleClickEvent(event);
-}
-
-void CWriteInDlg::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) OnLButtonUp(event->position().toPoint());
-    QDialog::mouseReleaseEvent(event);
-}
-
-void CWriteInDlg::InvalidateRect(const QRect& rect, bool /*erase*/) { update(rect); }
-
-QRect CWriteInDlg::GetClientRect() const { return rect(); }

@@ -16,12 +16,11 @@
 //   - the button drops one trailing space and ends the dialog with IDOK.
 // Escape or closing the window ends it with IDCANCEL.
 
-#include <QDialog>
 #include <cstddef>
 #include <memory>
 #include <string>
 
-#include "ballot/BallotWindow.h"
+#include "ballot/keys/KeyGridDialog.h"
 
 class CButtonElement;
 class CColorStyle;
@@ -33,7 +32,7 @@ class CTextElement;
 class CTextStyle;
 class QLabel;
 
-class CWriteInDlg : public QDialog, private CBallotWindow {
+class CWriteInDlg : public CKeyGridDialog {
 public:
     static constexpr int kTemplateId = 130;
     static constexpr std::size_t kMaxNameLength = 40;
@@ -71,8 +70,8 @@ public:
 
     // A touch at point (client coordinates) and its release, as the mouse
     // handlers pass them on.
-    void OnLButtonDown(QPoint point);
-    void OnLButtonUp(QPoint point);
+    void OnLButtonDown(QPoint point) override;
+    void OnLButtonUp(QPoint point) override;
     // Drops one trailing space and ends the dialog with IDOK.
     void OnOK();
     // Escape and closing the window: IDCANCEL.
@@ -90,18 +89,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    // CBallotWindow, for the elements.
-    void InvalidateRect(const QRect& rect, bool erase) override;
-    void SetCapture() override {}
-    void ReleaseCapture() override {}
-    QRect GetClientRect() const override;
-
-    void CoverParent();
     QRect AreaOf(int id) const;
     void MakeHeadingStyles();
     // What a key's caption does to the typed name.

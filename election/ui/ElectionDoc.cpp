@@ -302,15 +302,22 @@ int CElectionDoc::RunBuildElection() {
     return dialog.DoModal();
 }
 
-void CElectionDoc::OpenOrBuildDatabase(const CElectionHeader& header) {
+void CElectionDoc::OpenOrBuildDatabase(const CElectionHeader& header, const DatabaseKeeper& keep) {
     if (!FileExists(m_electionFolder + "election.mdb"))
         BuildDatabase();
+    std::function<void(CDaoDatabase&)> restore;
     int result;
     for (;;) {
         OpenDatabase();
+        if (restore) {
+            restore(*m_database);
+            restore = nullptr;
+        }
         result = CheckDatabase(header);
         if (result != kDatabaseRebuild)
             break;
+        if (keep)
+            restore = keep(*m_database);
         CloseDatabase();
         BuildDatabase();
     }

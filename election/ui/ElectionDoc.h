@@ -88,9 +88,15 @@ public:
     // Check results.
     enum { kDatabaseUsable = 0, kDatabaseRebuild = 1, kDatabaseRefused = 2 };
 
+    // What a rebuild of the database keeps: called on the open database just
+    // before it is rebuilt, it returns what to put into the rebuilt one once
+    // that is open (an empty function when there is nothing to keep).
+    using DatabaseKeeper = std::function<std::function<void(CDaoDatabase&)>(CDaoDatabase&)>;
     // Leaves "election.mdb" of the election folder open and checked against
-    // the program and header, building it first when needed; throws otherwise.
-    void OpenOrBuildDatabase(const CElectionHeader& header);
+    // the program and header, building it first when needed and rebuilding it
+    // while the check asks for it (keep, when set, at each rebuild); throws
+    // otherwise.
+    void OpenOrBuildDatabase(const CElectionHeader& header, const DatabaseKeeper& keep = {});
     // Asks for the medium until its download file is there, then runs Build
     // Election; "Build Database Failed" when either does not succeed.
     void BuildDatabase();
@@ -210,9 +216,6 @@ private:
     // from the medium since the caller looked is the file-not-found error, so
     // no election is opened or created under another election's identity.
     void ReadHeaderFromMedia(CElectionHeader& header) const;
-    // OpenOrBuildDatabase for the check-in station: a rebuild for the same
-    // election keeps the [Voter History] rows.
-    void OpenOrBuildCheckInDatabase();
     // Removes the new election's files from the medium, ignoring failures.
     void RemoveNewFilesFromMedia() const;
 

@@ -6,7 +6,7 @@
 
 #include <sys/stat.h>
 
-#include <optional>
+#include <functional>
 #include <vector>
 
 #include "election/AuditFile.h"
@@ -95,6 +95,22 @@ void RestoreVoterHistory(CDaoDatabase* database, const SavedVoterHistory& saved)
         rows.Update();
     }
     rows.Close();
+}
+
+// The voter history of the database about to be rebuilt, put back into the
+// rebuilt one when that holds the same election.
+std::function<void(CDaoDatabase&)> KeepVoterHistory(CDaoDatabase& database) {
+    SavedVoterHistory saved;
+    try {
+        saved = ReadVoterHistory(&database);
+    } catch (const CException&) {
+        // A database too old or broken to read its history has none to keep.
+        return {};
+    }
+    return [saved = std::move(saved)](CDaoDatabase& rebuilt) {
+        if (DatabaseElectionId(&rebuilt) == saved.electionId)
+            RestoreVoterHistory(&rebuilt, saved);
+    };
 }
 
 }  // namespace
@@ -189,43 +205,13 @@ int CElectionDoc::OpenCheckInElection() {
     audit->Open(CRedundantRecordFile::modeOpenExisting);
     m_auditLog = std::move(audit);
 
-    OpenOrBuildCheckInDatabase();
+    // A rebuild for the same election keeps the voter history: the cards
+    // already made must still be found.
+    OpenOrBuildDatabase(m_header, KeepVoterHistory);
 
     if (m_info)
         ThrowInternalError();
     m_info = std::make_unique<CElectionInfo>(m_database.get());
     WriteAudit("Election opened");
     return 1;
-}
-
-// OpenOrBuildDatabase, keeping the voter history when the database is rebuilt
-// for the same election: the cards already made must still be found.
-void CElectionDoc::OpenOrBuildCheckInDatabase() {
-    if (!IsMdbInElectionFolder())
-        BuildDatabase();
-    std::optional<SavedVoterHistory> saved;
-    int result;
-    for (;;) {
-        OpenDatabase();
-        if (saved) {
-            if (DatabaseElectionId(m_database.get()) == saved->electionId)
-                RestoreVoterHistory(m_database.get(), *saved);
-            saved.reset();
-        }
-        result = CheckDatabase(m_header);
-        if (result != kDatabaseRebuild)
-            break;
-        try {
-            saved = ReadVoterHistory(m_database.get());
-        } catch (const CException&) {
-            // A database too old or broken to read its history has none to keep.
-            saved.reset();
-        }
-        CloseDatabase();
-        BuildDatabase();
-    }
-    if (result == kDatabaseRefused) {
-        CloseDatabase();
-        throw CAPPException("Couldn't Open Database");
-    }
 }

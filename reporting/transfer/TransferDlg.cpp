@@ -16,6 +16,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
 #include "reporting/stream/DownloadArchive.h"
+#include "reporting/transfer/FormatText.h"
 #include "reporting/transfer/TransferConfirmDlg.h"
 
 namespace {
@@ -47,12 +48,6 @@ std::uint32_t SettingDWORD(HKEY key, const char* name, std::uint32_t fallback) {
         type != REG_DWORD || size != sizeof value)
         return fallback;
     return value;
-}
-
-std::string Formatted(const char* format, const std::string& text) {
-    std::vector<char> buffer(text.size() + 256);
-    std::snprintf(buffer.data(), buffer.size(), format, text.c_str());
-    return buffer.data();
 }
 
 }  // namespace
@@ -224,7 +219,7 @@ int CTransferDlg::ConnectToHost() {
             official = found->ai_canonname;
         freeaddrinfo(found);
     }
-    SetStatus(1, Formatted("Connecting to %s", official));
+    SetStatus(1, FormatText("Connecting to %s", official.c_str()));
     address.sin_port = htons(static_cast<std::uint16_t>(m_settings.port));
     return ConnectStreamSocket(address, AbortEvent(), static_cast<int>(m_settings.timeoutMs));
 }

@@ -16,6 +16,7 @@
 #include "platform/Registry.h"
 #include "reporting/stream/DownloadArchive.h"
 #include "reporting/transfer/ElectionLabel.h"
+#include "reporting/transfer/FormatText.h"
 #include "reporting/transfer/UploadResults.h"
 
 namespace {
@@ -62,12 +63,6 @@ private:
     std::string m_path;
     bool m_committed = false;
 };
-
-std::string StatusText(const char* pattern, const std::string& value) {
-    std::vector<char> buffer(value.size() + 64);
-    std::snprintf(buffer.data(), buffer.size(), pattern, value.c_str());
-    return buffer.data();
-}
 
 struct PrinterSettings {
     std::string port;
@@ -120,7 +115,7 @@ CDownloadHeader ReceiveElectionDownload(CDownloadArchive& stream, const std::str
     stream.Flush();
     ReadTransferStatus(stream);
 
-    show(StatusText("Saving to file %s", target));
+    show(FormatText("Saving to file %s", target.c_str()));
     StagedFile body(target);
     {
         CGzipFile file(body.path(), CFile::modeCreate | CFile::modeWrite | CFile::typeBinary);

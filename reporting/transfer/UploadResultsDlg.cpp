@@ -1,67 +1,23 @@
 #include "reporting/transfer/UploadResultsDlg.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <memory>
 
+#include "election/ElectionConnection.h"
 #include "election/ElectionSet.h"
 #include "election/ui/ElectionDoc.h"
 #include "election/ui/MessageDlg.h"
 #include "election/util/APPException.h"
-#include "election/util/BuildSettings.h"
 #include "election/util/FileUtils.h"
 #include "election/util/ProgramVariant.h"
 #include "platform/DaoDatabase.h"
-#include "platform/DaoWorkspace.h"
 #include "platform/MessageBox.h"
 #include "platform/ProtectedData.h"
 #include "platform/qt/GuiThreadCall.h"
 #include "reporting/stream/DownloadArchive.h"
+#include "reporting/transfer/FormatText.h"
 
 namespace {
-
-// A text built from a fixed pattern and outside strings, of any length.
-std::string Format(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* pattern, ...) {
-    va_list args;
-    va_start(args, pattern);
-    va_list again;
-    va_copy(again, args);
-    const int length = std::vsnprintf(nullptr, 0, pattern, args);
-    va_end(args);
-    std::string text;
-    if (length > 0) {
-        text.resize(static_cast<std::size_t>(length) + 1);
-        std::vsnprintf(text.data(), text.size(), pattern, again);
-        text.resize(static_cast<std::size_t>(length));
-    }
-    va_end(again);
-    return text;
-}
-
-// The upload's own connection to the election database, on the worker.
-class UploadDatabase {
-public:
-    explicit UploadDatabase(const std::string& electionFolder) {
-        m_workspace.Create("ZTK Workspace", "ZTK Admin", WorkspacePassword());
-        m_workspace.Append();
-        m_database = std::make_unique<CDaoDatabase>(&m_workspace);
-        m_database->Open(electionFolder + "election.mdb", false, false, "");
-    }
-    ~UploadDatabase() {
-        try {
-            m_database.reset();
-            m_workspace.Close();
-        } catch (...) {
-            // Closing a connection that only read cannot lose anything.
-        }
-    }
-    CDaoDatabase& db() { return *m_database; }
-
-private:
-    CDaoWorkspace m_workspace;
-    std::unique_ptr<CDaoDatabase> m_database;
-};
 
 }  // namespace
 
@@ -69,7 +25,7 @@ bool IsLoadedResultsFileName(const std::string& name) {
     int vc = 0, cb = 0, dl = 0, end = 0;
     if (std::sscanf(name.c_str(), "VC%d CB%d DL%d.brs%n", &vc, &cb, &dl, &end) != 3)
         return false;
-    return static_cast<std::size_t>(end) == name.size() && name == Format("VC%d CB%d DL%d.brs", vc, cb, dl);
+    return static_cast<std::size_t>(end) == name.size() && name == FormatText("VC%d CB%d DL%d.brs", vc, cb, dl);
 }
 
 std::vector<std::string> ListUploadFiles(const std::string& folder) {
@@ -122,16 +78,16 @@ int CUploadResultsDlg::Ask(const std::string& text, int mode) {
 
 void CUploadResultsDlg::AccumulateResults() {
     const std::string folder = m_document.GetElectionFolder();
-    UploadDatabase database(folder);
+    CElectionConnection database(folder);
     m_results.Entries().clear();
-    m_results.LoadMaps(database.db());
+    m_results.LoadMaps(database.Database());
     m_results.ReadDownloadKey(folder);
     if (IsAborted())
         return;
 
     std::int32_t voteCenterId = 0;
     {
-        CElectionSet election(&database.db());
+        CElectionSet election(&database.Database());
         election.Open();
         if (!election.IsEOF())
             voteCenterId = election.m_VoteCenterId;
@@ -144,7 +100,7 @@ void CUploadResultsDlg::AccumulateResults() {
     for (const std::string& name : names) {
         if (IsAborted())
             return;
-        SetStatus(1, Format("Loading file %s", name.c_str()));
+        SetStatus(1, FormatText("Loading file %s", name.c_str()));
         try {
             m_results.AccumulateFile(
                 m_document.GetElectionHeader(), folder, name, voteCenterId,
@@ -152,7 +108,7 @@ void CUploadResultsDlg::AccumulateResults() {
         } catch (const CException& e) {
             const std::string text = CaughtErrorText(e, 254);
             const std::string question =
-                Format("Failed to accumulate results from file %s\nError: %s\nDo you want to continue?", name.c_str(),
+                FormatText("Failed to accumulate results from file %s\nError: %s\nDo you want to continue?", name.c_str(),
                        text.c_str());
             if (Ask(question, 1) != IDOK) {
                 // Nothing is sent once the official stops at a failed file.
@@ -187,7 +143,7 @@ bool SendUploadEntry(CDownloadArchive& stream, const CUploadEntry& entry,
     }
     std::string text;
     stream >> text;
-    return askContinue(Format("Error sending VC %d MC %d\n%s\nContinue with rest of upload?", entry.VoteCenterKey,
+    return askContinue(FormatText("Error sending VC %d MC %d\n%s\nContinue with rest of upload?", entry.VoteCenterKey,
                               entry.CounterBatchKey, text.c_str()));
 }
 
@@ -202,7 +158,7 @@ int CUploadResultsDlg::TransferStep(CDownloadArchive& stream, int step) {
         [](const std::string& question) {
             return PlatformMessageBox(question, "Upload", MB_YESNO | MB_ICONQUESTION) == IDYES;
         },
-        [&] { SetStatus(2, Format("Sending VC %d MC %d", entry.VoteCenterKey, entry.CounterBatchKey)); });
+        [&] { SetStatus(2, FormatText("Sending VC %d MC %d", entry.VoteCenterKey, entry.CounterBatchKey)); });
     if (goOn)
         return last ? 1 : 0;
     SetAborted();

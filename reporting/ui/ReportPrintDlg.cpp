@@ -6,13 +6,12 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
+#include "election/ElectionConnection.h"
 #include "election/ResultsAccumulator.h"
 #include "election/ui/ElectionDoc.h"
 #include "election/util/AppVersion.h"
-#include "election/util/BuildSettings.h"
 #include "election/util/ProgramVariant.h"
 #include "platform/DaoDatabase.h"
-#include "platform/DaoWorkspace.h"
 #include "platform/MessageBox.h"
 #include "platform/PrinterPort.h"
 #include "platform/Registry.h"
@@ -81,11 +80,8 @@ bool CReportPrintDlg::BuildLines() {
     m_status1 = "Accumulating";
     RefreshStatus();
     const std::string folder = m_document->GetElectionFolder();
-    CDaoWorkspace workspace;
-    workspace.Create("ZTK Workspace", "ZTK Admin", WorkspacePassword());
-    workspace.Append();
-    CDaoDatabase database(&workspace);
-    database.Open(folder + "election.mdb");
+    CElectionConnection connection(folder);
+    CDaoDatabase& database = connection.Database();
 
     CResultsAccumulator accumulator(database, m_document->GetElectionHeader(), folder,
                                     [this](const std::string& text, int mode) {
@@ -106,8 +102,7 @@ bool CReportPrintDlg::BuildLines() {
     context.checkInStation = IsCheckInStation();
     context.counterBatchId = m_document->GetElectionHeader().CounterBatchId;
     m_lines = BuildTotalsReport(database, m_options, context);
-    database.Close();
-    workspace.Close();
+    connection.Close();
     m_status1 = "Printing";
     RefreshStatus();
     return true;

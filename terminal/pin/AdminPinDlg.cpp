@@ -2,7 +2,6 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 
@@ -48,7 +47,7 @@ std::string MessageOf(const CException& e) {
 }  // namespace
 
 CAdminPinDlg::CAdminPinDlg(QWidget* parent, const std::string& expectedPin)
-    : QDialog(parent), m_expectedPin(expectedPin) {
+    : CKeyGridDialog(parent), m_expectedPin(expectedPin) {
     Template133().Build(this);
     GetDlgItem(this, kKeyboardArea)->hide();
     m_promptLabel = static_cast<QLabel*>(GetDlgItem(this, kPrompt));
@@ -91,16 +90,6 @@ int CAdminPinDlg::DoModal() {
 }
 
 void CAdminPinDlg::reject() { done(IDCANCEL); }
-
-void CAdminPinDlg::CoverParent() {
-    QWidget* parent = parentWidget();
-    if (!parent) return;
-    const QRect area = parent->window()->geometry();
-    const QPoint shift((area.width() - width()) / 2, (area.height() - height()) / 2);
-    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) child->move(child->pos() + shift);
-    setFixedSize(area.size());
-    move(area.topLeft());
-}
 
 void CAdminPinDlg::OnInitDialog() {
     Guarded("Error initializing PIN dialog: ", "Unknown error initializing PIN dialog.", [this] {
@@ -172,22 +161,3 @@ void CAdminPinDlg::OnClear() {
         UpdateData();
     });
 }
-
-void CAdminPinDlg::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) OnLButtonDown(event->position().toPoint());
-    QDialog::mousePressEvent(event);
-}
-
-void CAdminPinDlg::mouseDoubleClickEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) OnLButtonDown(event->position().toPoint());
-    QDialog::mouseDoubleClickEvent(event);
-}
-
-void CAdminPinDlg::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) OnLButtonUp(event->position().toPoint());
-    QDialog::mouseReleaseEvent(event);
-}
-
-void CAdminPinDlg::InvalidateRect(const QRect& rect, bool /*erase*/) { update(rect); }
-
-QRect CAdminPinDlg::GetClientRect() const { return rect(); }

@@ -16,19 +16,18 @@
 // text (or its "Unknown error ..." text) in a message box and the dialog
 // stays open. Nothing is logged. A painting failure is shown once.
 
-#include <QDialog>
 #include <cstdint>
 #include <memory>
 #include <string>
 
-#include "ballot/BallotWindow.h"
+#include "ballot/keys/KeyGridDialog.h"
 
 class CKeyDialogStyles;
 class CKeyGrid;
 class QLabel;
 class QLineEdit;
 
-class CAdminPinDlg : public QDialog, private CBallotWindow {
+class CAdminPinDlg : public CKeyGridDialog {
 public:
     static constexpr int kTemplateId = 133;
     static constexpr std::size_t kMaxEntry = 4;
@@ -49,8 +48,8 @@ public:
     // middle, and makes the key grid over group box 1001 (a grid from an
     // earlier opening is replaced).
     void OnInitDialog();
-    void OnLButtonDown(QPoint point);
-    void OnLButtonUp(QPoint point);
+    void OnLButtonDown(QPoint point) override;
+    void OnLButtonUp(QPoint point) override;
     void OnOK();
     void OnClear();
     // Cancel, Escape and closing the window: IDCANCEL.
@@ -65,18 +64,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    // CBallotWindow, for the key grid.
-    void InvalidateRect(const QRect& rect, bool erase) override;
-    void SetCapture() override {}
-    void ReleaseCapture() override {}
-    QRect GetClientRect() const override;
-
-    void CoverParent();
     // Shows the entry (masked) and the prompt.
     void UpdateData();
     CKeyGrid& RequireKeyGrid() const;

@@ -120,12 +120,12 @@ TEST(CheckInSettings, TogglesAuditWithTheWorkersNameAndEndTheLog) {
             EXPECT_TRUE(dialog->Control(CCheckInDlg::IDC_AUDIRA)->isEnabled());
             dialog->UpdateMenu();
             EXPECT_TRUE(Checked(*dialog, CCheckInDlg::ID_ALLOW_MAGNIFY));
-            // Commands whose dialogs are not in this build are offered disabled.
+            // Every command of the menu and both command buttons are offered.
             for (QAction* action : dialog->OptionsMenu()->actions()) {
-                if (action->data().toInt() == CCheckInDlg::ID_AUDIT) {
-                    EXPECT_FALSE(action->isEnabled());
-                }
+                EXPECT_TRUE(action->isSeparator() || action->isEnabled()) << action->text().toStdString();
             }
+            EXPECT_TRUE(dialog->Control(CCheckInDlg::ID_REPORT)->isEnabled());
+            EXPECT_TRUE(dialog->Control(CCheckInDlg::ID_TRANSFER)->isEnabled());
         }
         const auto audit = s.AuditTexts();
         const std::vector<std::string> tail(audit.end() - 6, audit.end());

@@ -344,7 +344,7 @@ TEST(UploadEndToEnd, AbortEndsAWaitAtOnce) {
             // Once the host holds the connection, the worker waits for its answer.
             auto* poll = new QTimer(&dialog);
             QObject::connect(poll, &QTimer::timeout, &dialog, [&f, &dialog, poll] {
-                if (f.host.Connections().empty())
+                if (f.host.ConnectionCount() == 0)
                     return;
                 poll->stop();
                 // The progress dialog while the host keeps silent.

@@ -240,17 +240,25 @@ void HostSimulator::SetFaults(std::vector<ScriptedFault> faults) {
 }
 
 std::vector<Entry> HostSimulator::Entries() const {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
+    WaitUntilIdle(lock);
     return m_entries;
 }
 
 std::vector<ConnectionLog> HostSimulator::Connections() const {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
+    WaitUntilIdle(lock);
     return m_connections;
 }
 
-Totals HostSimulator::RecomputedTotals() const {
+std::size_t HostSimulator::ConnectionCount() const {
     std::lock_guard<std::mutex> lock(m_mutex);
+    return m_connections.size();
+}
+
+Totals HostSimulator::RecomputedTotals() const {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    WaitUntilIdle(lock);
     Totals sum;
     for (const Entry& entry : m_entries) {
         for (const auto& [key, n] : entry.recomputed.ballotsCast)
@@ -296,6 +304,7 @@ void HostSimulator::Handle(int fd, int index) {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_connections.emplace_back();
+        m_handling = true;
     }
     ConnectionLog log;
     Connection c(fd, log, m_stop);
@@ -463,6 +472,12 @@ void HostSimulator::Handle(int fd, int index) {
     }
     std::lock_guard<std::mutex> lock(m_mutex);
     m_connections.back() = std::move(log);
+    m_handling = false;
+    m_idle.notify_all();
+}
+
+void HostSimulator::WaitUntilIdle(std::unique_lock<std::mutex>& lock) const {
+    m_idle.wait_for(lock, std::chrono::seconds(10), [this] { return !m_handling; });
 }
 
 Totals RecomputeTotals(const std::vector<BallotRecord>& ballots, const ElectionModel& model,
@@ -520,7 +535,8 @@ Totals RecomputeTotals(const std::vector<BallotRecord>& ballots, const ElectionM
 }
 
 std::string HostSimulator::LogText() const {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
+    WaitUntilIdle(lock);
     std::string out;
     for (std::size_t i = 0; i < m_connections.size(); ++i) {
         const ConnectionLog& log = m_connections[i];

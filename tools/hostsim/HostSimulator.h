@@ -5,6 +5,7 @@
 // client code. See README.md beside this file.
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -135,8 +136,14 @@ public:
     void SetRefuseUnknownKeys(bool refuse);
     void SetFaults(std::vector<ScriptedFault> faults);
 
+    // The readers wait (a few seconds at most) for the connection being
+    // handled to end: a client may be done and gone before the simulator has
+    // seen it close and logged it.
     std::vector<Entry> Entries() const;
     std::vector<ConnectionLog> Connections() const;
+    // How many connections were accepted so far, at once (for polling while
+    // a connection is held).
+    std::size_t ConnectionCount() const;
     // Every entry's recomputed totals added together.
     Totals RecomputedTotals() const;
     // A readable log of every connection's bytes and every entry.
@@ -148,6 +155,7 @@ private:
     void Serve();
     void Handle(int fd, int index);
     const Fault* FaultFor(int connection, const std::string& step) const;
+    void WaitUntilIdle(std::unique_lock<std::mutex>& lock) const;
 
     int m_listen = -1;
     std::uint16_t m_port = 0;
@@ -156,6 +164,8 @@ private:
     std::atomic<int> m_current{-1};
 
     mutable std::mutex m_mutex;
+    mutable std::condition_variable m_idle;
+    bool m_handling = false;  // a connection is being handled
     std::string m_body;
     ElectionModel m_model;
     bool m_haveKeys = false;

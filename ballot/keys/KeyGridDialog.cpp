@@ -1,0 +1,32 @@
+#include "ballot/keys/KeyGridDialog.h"
+
+#include <QMouseEvent>
+
+void CKeyGridDialog::CoverParent() {
+    QWidget* parent = parentWidget();
+    if (!parent) return;
+    const QRect area = parent->window()->geometry();
+    const QPoint shift((area.width() - width()) / 2, (area.height() - height()) / 2);
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) child->move(child->pos() + shift);
+    setFixedSize(area.size());
+    move(area.topLeft());
+}
+
+void CKeyGridDialog::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) OnLButtonDown(event->position().toPoint());
+    QDialog::mousePressEvent(event);
+}
+
+void CKeyGridDialog::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) OnLButtonDown(event->position().toPoint());
+    QDialog::mouseDoubleClickEvent(event);
+}
+
+void CKeyGridDialog::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) OnLButtonUp(event->position().toPoint());
+    QDialog::mouseReleaseEvent(event);
+}
+
+void CKeyGridDialog::InvalidateRect(const QRect& rect, bool /*erase*/) { update(rect); }
+
+QRect CKeyGridDialog::GetClientRect() const { return rect(); }
