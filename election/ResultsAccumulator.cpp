@@ -1,9 +1,13 @@
 #include "election/ResultsAccumulator.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <initializer_list>
+#include <optional>
+#include <sqlite3.h>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -41,10 +45,6 @@ void InTransaction(CDaoDatabase& database, Work&& work) {
         throw;
     }
     workspace->CommitTrans();
-}
-
-CDaoParameters Levels(const CBoundaryKey& key) {
-    return {{"L1", std::int64_t{key.Level1ID}}, {"L2", std::int64_t{key.Level2ID}}, {"L3", std::int64_t{key.Level3ID}}};
 }
 
 // One write-in as the ballot carries it: consecutive entries of the same
@@ -136,11 +136,14 @@ void CResultsAccumulator::ClearTotals() {
             m_database.Execute("DELETE FROM [Total Votes]", dbFailOnError);
             m_database.Execute("DELETE FROM [Total Undervotes]", dbFailOnError);
         } else {
+            // Rows already at zero are left alone: the result is the same, and
+            // a large election's tables are mostly zero between runs.
             m_database.Execute("DELETE FROM [WriteIn]", dbFailOnError);
-            m_database.Execute("UPDATE [Ballots Cast] SET [BallotsCast] = 0", dbFailOnError);
-            m_database.Execute("UPDATE [Total Votes] SET [Total Votes] = 0", dbFailOnError);
+            m_database.Execute("UPDATE [Ballots Cast] SET [BallotsCast] = 0 WHERE [BallotsCast] IS NOT 0", dbFailOnError);
+            m_database.Execute("UPDATE [Total Votes] SET [Total Votes] = 0 WHERE [Total Votes] IS NOT 0", dbFailOnError);
             m_database.Execute(
-                "UPDATE [Total Undervotes] SET [Total Blankvotes] = 0, [Total Undervotes] = 0, [Total Overvotes] = 0",
+                "UPDATE [Total Undervotes] SET [Total Blankvotes] = 0, [Total Undervotes] = 0, [Total Overvotes] = 0 "
+                "WHERE [Total Blankvotes] IS NOT 0 OR [Total Undervotes] IS NOT 0 OR [Total Overvotes] IS NOT 0",
                 dbFailOnError);
         }
     });
@@ -149,8 +152,7 @@ void CResultsAccumulator::ClearTotals() {
 bool CResultsAccumulator::Accumulate() {
     ClearTotals();
     m_totals.RemoveAll();
-    LoadBallotIssuesMap(m_ballotIssues, m_database);
-    LoadIssueInfoMap(m_issueInfo, m_database);
+    LoadMaps();
 
     std::vector<std::string> names;
     std::error_code error;
@@ -177,6 +179,11 @@ bool CResultsAccumulator::Accumulate() {
     }
     WriteTotals();
     return true;
+}
+
+void CResultsAccumulator::LoadMaps() {
+    LoadBallotIssuesMap(m_ballotIssues, m_database);
+    LoadIssueInfoMap(m_issueInfo, m_database);
 }
 
 void CResultsAccumulator::AccumulateFile(const std::string& name) {
@@ -258,6 +265,14 @@ void CResultsAccumulator::AccumulateBallot(CBallotRecord& ballot) {
         const int issueId = issues.Issues[i].IssueID;
         CIssueInfo& info = m_issueInfo[CId(issueId)];
         CIssueTotals& issueTotals = totals.Issues[CId(issueId)];
+        // More choices than the issue allows (a party choice or a foreign
+        // record can get past the selection rules): the issue counts one
+        // overvote and nothing else, so no undervote goes negative and no
+        // choice gains a vote the voter could not give.
+        if (choices[i] > info.MaxSelections) {
+            ++issueTotals.Over;
+            continue;
+        }
         for (int considerationId : votes[i])
             ++issueTotals.Votes[CId(considerationId)];
         for (const BallotWriteIn& writeIn : writeIns) {
@@ -273,83 +288,237 @@ void CResultsAccumulator::AccumulateBallot(CBallotRecord& ballot) {
 
 namespace {
 
-// How the counts reach the tables. The terminal edits the rows Build Election
-// made (counts without a row are not written, and write-ins go only where
-// their issue's row is); the check-in station's tables hold only what the
-// results files gave, so it adds a row for every count.
-struct TotalsStatements {
-    const char* issueCounters;
-    const char* votes;
-    const char* ballotsCast;
-    bool writeInsNeedIssueRow;
+// One statement prepared once and run for many rows.
+class CPreparedStatement {
+public:
+    CPreparedStatement(CDaoDatabase& database, const std::string& sql)
+        : m_database(database), m_statement(database.Prepare(sql)) {}
+
+    CPreparedStatement& Bind(int index, std::int64_t value) {
+        DaoBindValue(m_database, m_statement.get(), index, CDaoValue(value));
+        return *this;
+    }
+    CPreparedStatement& Bind(int index, const std::string& text) {
+        DaoBindValue(m_database, m_statement.get(), index, CDaoValue(text));
+        return *this;
+    }
+    // Runs a statement that returns no rows.
+    void Run() {
+        const int rc = sqlite3_step(m_statement.get());
+        sqlite3_reset(m_statement.get());
+        if (rc != SQLITE_DONE)
+            m_database.ThrowEngineError(rc);
+    }
+    // Steps a query; false after the last row.
+    bool Next() {
+        const int rc = sqlite3_step(m_statement.get());
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc != SQLITE_DONE)
+            m_database.ThrowEngineError(rc);
+        return false;
+    }
+    sqlite3_stmt* Handle() const { return m_statement.get(); }
+
+private:
+    CDaoDatabase& m_database;
+    CDaoStatement m_statement;
 };
 
-constexpr TotalsStatements kTerminalStatements = {
-    "UPDATE [Total Undervotes] SET [Total Undervotes] = :Under, [Total Overvotes] = :Over, "
-    "[Total Blankvotes] = :Blank WHERE [Level1ID] = :L1 AND [Level2ID] = :L2 AND [Level3ID] = :L3 "
-    "AND [IssueID] = :Issue",
-    "UPDATE [Total Votes] SET [Total Votes] = :Votes WHERE [Level1ID] = :L1 AND [Level2ID] = :L2 "
-    "AND [Level3ID] = :L3 AND [IssueID] = :Issue AND [ConsiderationID] = :Choice",
-    "UPDATE [Ballots Cast] SET [BallotsCast] = :Cast WHERE [Level1ID] = :L1 AND [Level2ID] = :L2 "
-    "AND [Level3ID] = :L3 AND [BallotID] = :Ballot",
-    true,
+// An id read from the database; false for an empty value or one outside 32
+// bits, under which no count can be kept.
+bool ReadId(sqlite3_value* value, std::int32_t& id) {
+    if (sqlite3_value_type(value) != SQLITE_INTEGER)
+        return false;
+    const sqlite3_int64 number = sqlite3_value_int64(value);
+    if (number < INT32_MIN || number > INT32_MAX)
+        return false;
+    id = static_cast<std::int32_t>(number);
+    return true;
+}
+
+// The levels of a row followed by one or two more ids.
+using RowKey = std::array<std::int32_t, 5>;
+
+struct RowKeyHash {
+    std::size_t operator()(const RowKey& key) const {
+        std::size_t h = 0;
+        for (std::int32_t id : key)
+            h = h * 1000003u ^ static_cast<std::uint32_t>(id);
+        return h;
+    }
 };
 
-constexpr TotalsStatements kCheckInStatements = {
-    "INSERT INTO [Total Undervotes] ([Level1ID], [Level2ID], [Level3ID], [IssueID], [Total Undervotes], "
-    "[Total Overvotes], [Total Blankvotes]) VALUES (:L1, :L2, :L3, :Issue, :Under, :Over, :Blank)",
-    "INSERT INTO [Total Votes] ([IssueID], [ConsiderationID], [Level1ID], [Level2ID], [Level3ID], "
-    "[Total Votes]) VALUES (:Issue, :Choice, :L1, :L2, :L3, :Votes)",
-    "INSERT INTO [Ballots Cast] ([BallotID], [Level1ID], [Level2ID], [Level3ID], [BallotsCast]) "
-    "VALUES (:Ballot, :L1, :L2, :L3, :Cast)",
-    false,
+// The run's counts by the key columns of the totals tables.
+struct CRunTotals {
+    std::unordered_map<RowKey, const CIssueTotals*, RowKeyHash> issues;  // levels, IssueID
+    std::unordered_map<RowKey, int, RowKeyHash> votes;                   // levels, IssueID, ConsiderationID
+    std::unordered_map<RowKey, int, RowKeyHash> ballotsCast;             // levels, BallotID
 };
 
-// The levels and the given named values.
-CDaoParameters Values(const CBoundaryKey& key, std::initializer_list<std::pair<const char*, int>> more) {
-    CDaoParameters values = Levels(key);
-    for (const auto& [name, value] : more)
-        values.push_back({name, std::int64_t{value}});
-    return values;
+// What RunTotal(what, ids...) returns.
+enum RunTotalKind { kUnder = 1, kOver = 2, kBlank = 3, kVotes = 4, kBallotsCast = 5 };
+
+// The SQL function RunTotal(what, Level1ID, Level2ID, Level3ID, id [, id]):
+// the run's count for that row, or NULL when the run has none. Registered on
+// the connection for the life of the object, callable only from statements
+// run directly (never from a view or trigger stored in the file).
+class CRunTotalFunction {
+public:
+    CRunTotalFunction(CDaoDatabase& database, const CRunTotals& totals) : m_database(database) {
+        const int rc = sqlite3_create_function_v2(database.Handle(), "RunTotal", -1,
+                                                  SQLITE_UTF8 | SQLITE_DIRECTONLY, const_cast<CRunTotals*>(&totals),
+                                                  &CRunTotalFunction::Call, nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK)
+            database.ThrowEngineError(rc);
+    }
+    ~CRunTotalFunction() {
+        sqlite3_create_function_v2(m_database.Handle(), "RunTotal", -1, SQLITE_UTF8, nullptr, nullptr, nullptr,
+                                   nullptr, nullptr);
+    }
+    CRunTotalFunction(const CRunTotalFunction&) = delete;
+    CRunTotalFunction& operator=(const CRunTotalFunction&) = delete;
+
+private:
+    static void Call(sqlite3_context* context, int argc, sqlite3_value** argv) {
+        const auto& totals = *static_cast<const CRunTotals*>(sqlite3_user_data(context));
+        std::int32_t kind = 0;
+        RowKey key{};
+        if (argc < 5 || argc > 6 || !ReadId(argv[0], kind)) {
+            sqlite3_result_error(context, "RunTotal: wrong arguments", -1);
+            return;
+        }
+        for (int a = 1; a < argc; ++a)
+            if (!ReadId(argv[a], key[static_cast<std::size_t>(a - 1)])) {
+                sqlite3_result_null(context);
+                return;
+            }
+        std::optional<int> count;
+        if (kind == kVotes || kind == kBallotsCast) {
+            const auto& counts = kind == kVotes ? totals.votes : totals.ballotsCast;
+            if (const auto found = counts.find(key); found != counts.end())
+                count = found->second;
+        } else if (const auto found = totals.issues.find(key); found != totals.issues.end()) {
+            count = kind == kUnder ? found->second->Under : kind == kOver ? found->second->Over : found->second->Blank;
+        }
+        if (count)
+            sqlite3_result_int(context, *count);
+        else
+            sqlite3_result_null(context);
+    }
+
+    CDaoDatabase& m_database;
+};
+
+constexpr const char* kInsertWriteIn =
+    "INSERT INTO [WriteIn] ([BallotID], [IssueID], [Level1ID], [Level2ID], [Level3ID], [WriteInText]) "
+    "VALUES (?, ?, ?, ?, ?, ?)";
+
+void InsertWriteIns(CPreparedStatement& insert, const CBoundaryKey& key, int issueId, const CIssueTotals& totals) {
+    for (int w = 0; w < totals.WriteIns.GetSize(); ++w) {
+        insert.Bind(1, totals.WriteIns[w].BallotID).Bind(2, issueId);
+        insert.Bind(3, key.Level1ID).Bind(4, key.Level2ID).Bind(5, key.Level3ID).Bind(6, totals.WriteIns[w].Text).Run();
+    }
 }
 
 }  // namespace
 
 void CResultsAccumulator::WriteTotals() {
-    const TotalsStatements& sql = IsCheckInStation() ? kCheckInStatements : kTerminalStatements;
     InTransaction(m_database, [&] {
-        for (const auto& [key, boundary] : m_totals) {
-            for (const auto& [issueId, totals] : boundary.Issues) {
-                const int issue = issueId.GetValue();
-                m_database.Execute(sql.issueCounters,
-                                   Values(key, {{"Issue", issue},
-                                                {"Under", totals.Under},
-                                                {"Over", totals.Over},
-                                                {"Blank", totals.Blank}}),
-                                   dbFailOnError);
-                if (!sql.writeInsNeedIssueRow || m_database.GetRecordsAffected() > 0)
-                    InsertWriteIns(key, issue, totals);
-                for (const auto& [considerationId, count] : totals.Votes) {
-                    m_database.Execute(
-                        sql.votes,
-                        Values(key, {{"Issue", issue}, {"Choice", considerationId.GetValue()}, {"Votes", count}}),
-                        dbFailOnError);
-                }
-            }
-            for (const auto& [ballotId, count] : boundary.BallotsCast)
-                m_database.Execute(sql.ballotsCast, Values(key, {{"Ballot", ballotId.GetValue()}, {"Cast", count}}),
-                                   dbFailOnError);
-        }
+        if (IsCheckInStation())
+            InsertTotalsRows();
+        else
+            UpdateTotalsRows();
     });
 }
 
-void CResultsAccumulator::InsertWriteIns(const CBoundaryKey& key, int issueId, const CIssueTotals& totals) {
-    for (int w = 0; w < totals.WriteIns.GetSize(); ++w) {
-        CDaoParameters values = Values(key, {{"Ballot", totals.WriteIns[w].BallotID}, {"Issue", issueId}});
-        values.push_back({"Text", totals.WriteIns[w].Text});
-        m_database.Execute(
-            "INSERT INTO [WriteIn] ([BallotID], [IssueID], [Level1ID], [Level2ID], [Level3ID], [WriteInText]) "
-            "VALUES (:Ballot, :Issue, :L1, :L2, :L3, :Text)",
-            values, dbFailOnError);
+// The terminal edits the rows Build Election made. Each table is changed by
+// one statement that looks the row's count up in the run's totals (a large
+// election has hundreds of thousands of counts; one statement per count would
+// take most of the run). Rows without a count keep the zero of the clearing;
+// counts without a row are not written; the write-ins of an issue go in where
+// its [Total Undervotes] row is.
+void CResultsAccumulator::UpdateTotalsRows() {
+    CRunTotals run;
+    for (const auto& [key, boundary] : m_totals) {
+        for (const auto& [issueId, totals] : boundary.Issues) {
+            run.issues[{key.Level1ID, key.Level2ID, key.Level3ID, issueId.GetValue(), 0}] = &totals;
+            for (const auto& [considerationId, count] : totals.Votes)
+                run.votes[{key.Level1ID, key.Level2ID, key.Level3ID, issueId.GetValue(), considerationId.GetValue()}] =
+                    count;
+        }
+        for (const auto& [ballotId, count] : boundary.BallotsCast)
+            run.ballotsCast[{key.Level1ID, key.Level2ID, key.Level3ID, ballotId.GetValue(), 0}] = count;
+    }
+    CRunTotalFunction function(m_database, run);
+
+    m_database.Execute(
+        "UPDATE [Total Undervotes] SET "
+        "[Total Undervotes] = RunTotal(1, [Level1ID], [Level2ID], [Level3ID], [IssueID]), "
+        "[Total Overvotes] = RunTotal(2, [Level1ID], [Level2ID], [Level3ID], [IssueID]), "
+        "[Total Blankvotes] = RunTotal(3, [Level1ID], [Level2ID], [Level3ID], [IssueID]) "
+        "WHERE RunTotal(1, [Level1ID], [Level2ID], [Level3ID], [IssueID]) IS NOT NULL",
+        dbFailOnError);
+    m_database.Execute(
+        "UPDATE [Total Votes] SET "
+        "[Total Votes] = RunTotal(4, [Level1ID], [Level2ID], [Level3ID], [IssueID], [ConsiderationID]) "
+        "WHERE RunTotal(4, [Level1ID], [Level2ID], [Level3ID], [IssueID], [ConsiderationID]) IS NOT NULL",
+        dbFailOnError);
+    m_database.Execute(
+        "UPDATE [Ballots Cast] SET [BallotsCast] = RunTotal(5, [Level1ID], [Level2ID], [Level3ID], [BallotID]) "
+        "WHERE RunTotal(5, [Level1ID], [Level2ID], [Level3ID], [BallotID]) IS NOT NULL",
+        dbFailOnError);
+
+    // Write-ins: once for each issue of a boundary that has a row, even when
+    // the row is listed twice.
+    bool anyWriteIns = false;
+    for (const auto& [key, totals] : run.issues)
+        anyWriteIns = anyWriteIns || totals->WriteIns.GetSize() > 0;
+    if (!anyWriteIns)
+        return;
+    CPreparedStatement rows(m_database,
+                            "SELECT DISTINCT [Level1ID], [Level2ID], [Level3ID], [IssueID] FROM [Total Undervotes]");
+    CPreparedStatement writeIn(m_database, kInsertWriteIn);
+    RowKey key{};
+    while (rows.Next()) {
+        bool usable = true;
+        for (int c = 0; c < 4; ++c)
+            usable = usable && ReadId(sqlite3_column_value(rows.Handle(), c), key[static_cast<std::size_t>(c)]);
+        if (!usable)
+            continue;
+        const auto found = run.issues.find(key);
+        if (found != run.issues.end())
+            InsertWriteIns(writeIn, CBoundaryKey(key[0], key[1], key[2]), key[3], *found->second);
+    }
+}
+
+// The check-in station's tables hold only what the results files gave: a row
+// for every count.
+void CResultsAccumulator::InsertTotalsRows() {
+    CPreparedStatement issueRow(m_database,
+                                "INSERT INTO [Total Undervotes] ([Level1ID], [Level2ID], [Level3ID], [IssueID], "
+                                "[Total Undervotes], [Total Overvotes], [Total Blankvotes]) VALUES (?, ?, ?, ?, ?, ?, ?)");
+    CPreparedStatement voteRow(m_database,
+                               "INSERT INTO [Total Votes] ([IssueID], [ConsiderationID], [Level1ID], [Level2ID], "
+                               "[Level3ID], [Total Votes]) VALUES (?, ?, ?, ?, ?, ?)");
+    CPreparedStatement castRow(m_database,
+                               "INSERT INTO [Ballots Cast] ([BallotID], [Level1ID], [Level2ID], [Level3ID], "
+                               "[BallotsCast]) VALUES (?, ?, ?, ?, ?)");
+    CPreparedStatement writeIn(m_database, kInsertWriteIn);
+    for (const auto& [key, boundary] : m_totals) {
+        for (const auto& [issueId, totals] : boundary.Issues) {
+            const int issue = issueId.GetValue();
+            issueRow.Bind(1, key.Level1ID).Bind(2, key.Level2ID).Bind(3, key.Level3ID).Bind(4, issue);
+            issueRow.Bind(5, totals.Under).Bind(6, totals.Over).Bind(7, totals.Blank).Run();
+            InsertWriteIns(writeIn, key, issue, totals);
+            for (const auto& [considerationId, count] : totals.Votes) {
+                voteRow.Bind(1, issue).Bind(2, considerationId.GetValue());
+                voteRow.Bind(3, key.Level1ID).Bind(4, key.Level2ID).Bind(5, key.Level3ID).Bind(6, count).Run();
+            }
+        }
+        for (const auto& [ballotId, count] : boundary.BallotsCast) {
+            castRow.Bind(1, ballotId.GetValue()).Bind(2, key.Level1ID).Bind(3, key.Level2ID).Bind(4, key.Level3ID);
+            castRow.Bind(5, count).Run();
+        }
     }
 }

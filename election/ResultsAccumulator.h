@@ -6,6 +6,11 @@
 //
 // A write-in counts as one choice of its issue however many lines its text
 // has; its lines are kept together, in order, in one [WriteIn] row.
+//
+// Per issue of a counted ballot: no choice is a blank; up to MaxSelections
+// choices give their votes, their write-in rows and the missing choices as
+// undervotes; more choices than MaxSelections (marks plus write-ins) give one
+// overvote and nothing else. The ballot counts as cast in every case.
 
 #include <functional>
 #include <string>
@@ -39,6 +44,9 @@ public:
     // name order), write. Returns false when the official stopped the run
     // after a failed file; the tables then stay cleared.
     bool Accumulate();
+    // Rebuilds the ballot-issues and issue-information maps from the
+    // database, as a run does before reading any file.
+    void LoadMaps();
     // Adds the uncounted-flag-free ballots of one results file of the election
     // folder to the maps.
     void AccumulateFile(const std::string& name);
@@ -55,7 +63,8 @@ public:
     const CBallotIssuesMap& BallotIssues() const { return m_ballotIssues; }
 
 private:
-    void InsertWriteIns(const CBoundaryKey& key, int issueId, const CIssueTotals& totals);
+    void UpdateTotalsRows();
+    void InsertTotalsRows();
     int Ask(const std::string& text, int mode);
 
     CDaoDatabase& m_database;
