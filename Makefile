@@ -3,6 +3,9 @@
 #               (a plain build, then a clang build with AddressSanitizer,
 #               UndefinedBehaviorSanitizer and the fuzz targets)
 #   make bench  build and run the benchmarks
+#   make demo   build and run the voting terminal on a sample election with a
+#               simulated card reader (offscreen with a script when there is
+#               no display; screens saved in build/artifacts/demo)
 
 SHELL := /bin/bash
 JOBS  := $(shell nproc)
@@ -18,7 +21,7 @@ PACKAGES := g++ clang libclang-rt-14-dev cmake ninja-build pkg-config \
 
 SUDO := $(if $(filter 0,$(shell id -u)),,sudo)
 
-.PHONY: deps build sanitize-build test unit-tests sanitize-tests fuzz bench clean
+.PHONY: deps build sanitize-build test unit-tests sanitize-tests fuzz bench demo clean
 
 deps:
 	@missing=$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'ok installed' || echo $$p; done); \
@@ -60,6 +63,9 @@ test: unit-tests sanitize-tests fuzz
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && echo "== $$b" && "$$b"; done; true
+
+demo: build
+	tools/demo/castwell-demo.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD)

@@ -17,6 +17,7 @@
 #include "election/ConsiderationSet.h"
 #include "election/IssueSet.h"
 #include "election/util/APPException.h"
+#include "election/util/FileUtils.h"
 #include "election/util/ProgramVariant.h"
 #include "platform/DaoDatabase.h"
 #include "platform/DaoWorkspace.h"
@@ -154,16 +155,10 @@ bool CResultsAccumulator::Accumulate() {
     m_totals.RemoveAll();
     LoadMaps();
 
-    std::vector<std::string> names;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(m_folder, error)) {
-        const std::string name = entry.path().filename().string();
-        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".brs") == 0 && entry.is_regular_file(error))
-            names.push_back(name);
-    }
+    // The same files, in the same order, as the viewers and the upload list.
+    const std::vector<std::string> names = ListFilesWithExtension(m_folder, ".brs");
     if (names.empty())
         return true;
-    std::sort(names.begin(), names.end());
 
     for (const std::string& name : names) {
         try {

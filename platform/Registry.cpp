@@ -438,6 +438,25 @@ LONG RegQueryValueEx(HKEY key, const std::string& valueName, DWORD* type, std::u
     return result;
 }
 
+LONG RegEnumValueNames(HKEY key, std::vector<std::string>& names) {
+    names.clear();
+    if (const LONG access = CheckValueAccess(key, KEY_QUERY_VALUE); access != ERROR_SUCCESS)
+        return access;
+    Json hive;
+    if (const LONG loaded = LoadHive(key->root, hive); loaded != ERROR_SUCCESS)
+        return loaded;
+    const Json* values = KeyValues(hive, key);
+    if (values == nullptr)
+        return ERROR_KEY_DELETED;
+    for (auto it = values->begin(); it != values->end(); ++it) {
+        const auto bytes = TextToBytes(it.key());
+        if (!bytes)
+            return ERROR_REGISTRY_CORRUPT;
+        names.emplace_back(bytes->begin(), bytes->end());
+    }
+    return ERROR_SUCCESS;
+}
+
 LONG RegSetValueEx(HKEY key, const std::string& valueName, DWORD type, const std::uint8_t* data, DWORD dataSize) {
     if (const LONG access = CheckValueAccess(key, KEY_SET_VALUE); access != ERROR_SUCCESS)
         return access;

@@ -23,6 +23,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 using DWORD = std::uint32_t;
 using LONG = std::int32_t;
@@ -92,6 +93,9 @@ LONG RegQueryValueEx(HKEY key, const std::string& valueName, DWORD* type, std::u
 // Writes a value of the given type and bytes, replacing any value of that
 // name (needs KEY_SET_VALUE). Durable when it returns ERROR_SUCCESS.
 LONG RegSetValueEx(HKEY key, const std::string& valueName, DWORD type, const std::uint8_t* data, DWORD dataSize);
+
+// The names of the key's values (needs KEY_QUERY_VALUE), in the store's order.
+LONG RegEnumValueNames(HKEY key, std::vector<std::string>& names);
 
 // Removes a value (needs KEY_SET_VALUE); a missing value is ERROR_FILE_NOT_FOUND.
 LONG RegDeleteValue(HKEY key, const std::string& valueName);

@@ -5,6 +5,8 @@
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -41,7 +43,81 @@ namespace {
     throw CIOException(SetLastErrorFromErrno());
 }
 
+// Waits for events on fd, for the abort event and for the time-out; throws
+// on abort, time-out or a failed wait.
+void WaitForSocket(int fd, short events, const CEvent* abortEvent, int timeoutMs) {
+    pollfd entries[2] = {{fd, events, 0}, {abortEvent ? abortEvent->Descriptor() : -1, POLLIN, 0}};
+    const nfds_t count = abortEvent ? 2 : 1;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const int ready = poll(entries, count, left.count() > 0 ? static_cast<int>(left.count()) : 0);
+        if (ready < 0) {
+            if (errno == EINTR)
+                continue;
+            ThrowErrno();
+        }
+        // The abort is looked at first: a signalled abort wins over a ready socket.
+        if (abortEvent && (entries[1].revents & POLLIN))
+            throw CIOException(CIOException::kAborted);
+        if (ready == 0)
+            throw CIOException(CIOException::kTimeout);
+        // Readiness, a hang-up or an error: the socket call tells which.
+        if (entries[0].revents != 0)
+            return;
+    }
+}
+
 }  // namespace
+
+std::uint32_t NameLookupErrorCode(int lookupResult) {
+    switch (lookupResult) {
+    case EAI_NONAME:
+        return 11001;
+    case EAI_AGAIN:
+        return 11002;
+    case EAI_FAIL:
+        return 11003;
+#ifdef EAI_NODATA
+    case EAI_NODATA:
+        return 11004;
+#endif
+#ifdef EAI_ADDRFAMILY
+    case EAI_ADDRFAMILY:
+        return 11004;
+#endif
+    case EAI_FAMILY:
+        return 11004;
+    case EAI_SYSTEM:
+        return ErrorCodeFromErrno(errno);
+    default:
+        return 11003;
+    }
+}
+
+int ConnectStreamSocket(const sockaddr_in& address, const CEvent* abortEvent, int timeoutMs) {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        ThrowErrno();
+    try {
+        if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) < 0) {
+            if (errno != EINPROGRESS)
+                ThrowErrno();
+            WaitForSocket(fd, POLLOUT, abortEvent, timeoutMs);
+            int error = 0;
+            socklen_t size = sizeof error;
+            if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) < 0)
+                ThrowErrno();
+            if (error != 0)
+                throw CIOException(ErrorCodeFromErrno(error));
+        }
+    } catch (...) {
+        close(fd);
+        throw;
+    }
+    return fd;
+}
 
 CBufferedSocket::~CBufferedSocket() {
     try {
@@ -70,27 +146,7 @@ void CBufferedSocket::Attach(int socket, const CEvent* abortEvent, int timeoutMs
 }
 
 void CBufferedSocket::WaitReady(short events) {
-    pollfd entries[2] = {{m_socket, events, 0}, {m_abort ? m_abort->Descriptor() : -1, POLLIN, 0}};
-    const nfds_t count = m_abort ? 2 : 1;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_timeout);
-    for (;;) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        const int ready = poll(entries, count, left.count() > 0 ? static_cast<int>(left.count()) : 0);
-        if (ready < 0) {
-            if (errno == EINTR)
-                continue;
-            ThrowErrno();
-        }
-        // The abort is looked at first: a signalled abort wins over a ready socket.
-        if (m_abort && (entries[1].revents & POLLIN))
-            throw CIOException(CIOException::kAborted);
-        if (ready == 0)
-            throw CIOException(CIOException::kTimeout);
-        // Readiness, a hang-up or an error: the socket call tells which.
-        if (entries[0].revents != 0)
-            return;
-    }
+    WaitForSocket(m_socket, events, m_abort, m_timeout);
 }
 
 void CBufferedSocket::FillBuffer() {

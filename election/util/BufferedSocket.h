@@ -12,6 +12,20 @@
 #include <mutex>
 
 class CEvent;
+struct sockaddr_in;
+
+// The Winsock code of a failed name or address look-up (a getaddrinfo or
+// getnameinfo result): 11001 "Host not found" for a name that does not exist,
+// 11002 for a temporary failure, 11003 for a failure that will not go away,
+// 11004 for a name without an address of the kind asked for. Any other
+// result, such as a system error, takes the code of errno.
+std::uint32_t NameLookupErrorCode(int lookupResult);
+
+// A TCP stream socket connected to address. The connect waits at most
+// timeoutMs and ends at once when abortEvent (may be null) is signalled:
+// CIOException "Timeout", "Aborted", or the socket's error ("Connection
+// refused", ...). The socket is the caller's to attach or close.
+int ConnectStreamSocket(const sockaddr_in& address, const CEvent* abortEvent, int timeoutMs);
 
 class CBufferedSocket {
 public:

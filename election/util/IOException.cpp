@@ -76,9 +76,10 @@ const char* TableText(std::uint32_t code) {
     return nullptr;
 }
 
-// Codes 2100 to 2999 are the network services' own; this system has none of
-// those services, so no text of theirs exists here. The code still names the
-// range it came from.
+// Codes 2100 to 2999 belong to the network services' own message file; this
+// system has none of those services and no such file, so such a code has no
+// text beyond its number. The system's errno texts are not asked for them:
+// an errno-range lookup would name an unrelated error.
 bool IsNetworkServiceCode(std::uint32_t code) {
     return code >= 2100 && code <= 2999;
 }
@@ -103,13 +104,11 @@ std::string CIOException::GetMessage() const {
     if (const char* text = TableText(m_code))
         return text;
     char buffer[64];
-    if (IsNetworkServiceCode(m_code)) {
-        std::snprintf(buffer, sizeof buffer, "Network error %d", static_cast<int>(m_code));
-        return buffer;
+    if (!IsNetworkServiceCode(m_code)) {
+        std::string system = SystemErrorText(m_code);
+        if (!system.empty())
+            return system;
     }
-    std::string system = SystemErrorText(m_code);
-    if (!system.empty())
-        return system;
     std::snprintf(buffer, sizeof buffer, "Unknown Error %d", static_cast<int>(m_code));
     return buffer;
 }

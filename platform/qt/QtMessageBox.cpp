@@ -17,6 +17,7 @@ struct BoxButton {
 int ShowBox(const std::string& text, const std::string& caption, unsigned style) {
     QMessageBox box;
     box.setWindowTitle(QString::fromStdString(caption));
+    box.setTextFormat(Qt::PlainText);  // texts from files and from the host are never markup
     box.setText(QString::fromStdString(text));
     switch (style & 0xF0) {
     case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <chrono>
 #include <cstring>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -261,4 +262,23 @@ TEST(SocketFile, ReadsWholeOrPartialCountsAndRefusesWorkOnceDetached) {
     exact.Detach();
     EXPECT_FALSE(exact.IsOpen());
     EXPECT_THROW(exact.Read(buffer, 1), CAPPException);
+}
+
+TEST(BufferedSocket, FailedNameLookupsTakeTheHostNotFoundCodes) {
+    struct Case {
+        int lookupResult;
+        std::uint32_t code;
+        const char* text;
+    };
+    const Case cases[] = {
+        {EAI_NONAME, 11001, "Host not found"},
+        {EAI_AGAIN, 11002, "Nonauthoritative host not found"},
+        {EAI_FAIL, 11003, "Nonrecoverable error"},
+        {EAI_NODATA, 11004, "Valid name, no data record of requested type"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lookupResult);
+        EXPECT_EQ(NameLookupErrorCode(c.lookupResult), c.code);
+        EXPECT_EQ(CIOException(c.code).GetMessage(), c.text);
+    }
 }

@@ -1,0 +1,591 @@
+#include "terminal/CastwellApp.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "cardlib/client/CardCalls.h"
+#include "election/BallotBoundariesSet.h"
+#include "election/ElectionInfo.h"
+#include "election/ui/ElectionDoc.h"
+#include "election/util/APPException.h"
+#include "election/util/BuildSettings.h"
+#include "election/util/FileTrace.h"
+#include "election/util/RegistryKey.h"
+#include "election/util/TokenArchive.h"
+#include "platform/MessageBox.h"
+#include "platform/Registry.h"
+#include "terminal/ClosedPollView.h"
+#include "terminal/ErrorView.h"
+#include "terminal/FormView.h"
+#include "terminal/IdleDriver.h"
+#include "terminal/StandIns.h"
+#include "terminal/SystemShutdown.h"
+#include "terminal/splash/SplashWnd.h"
+
+CCastwellApp* CCastwellApp::s_app = nullptr;
+
+namespace {
+
+// An open settings key, closed when it goes.
+struct ScopedKey {
+    HKEY key = nullptr;
+    ~ScopedKey() {
+        if (key)
+            RegCloseKey(key);
+    }
+};
+
+std::chrono::milliseconds SteadyNow() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch());
+}
+
+std::tm LocalNow() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local;
+}
+
+// Offers every event to the splash window before it is handled.
+class CSplashFilter : public QObject {
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        CSplashWnd::PreTranslateAppMessage(event);
+        return false;
+    }
+};
+
+}  // namespace
+
+int CardIdNumber(const std::string& id) {
+    const long long value = std::strtoll(id.c_str(), nullptr, 10);  // 12 digits at most: fits
+    if (value > INT_MAX)
+        return INT_MAX;
+    if (value < INT_MIN)
+        return INT_MIN;
+    return static_cast<int>(value);
+}
+
+CCastwellApp::CCastwellApp()
+    : m_clock(SteadyNow),
+      m_localTime(LocalNow),
+      m_pinDialog(RunStandInPinDialog),
+      m_audioBallot([this](CElectionDoc*) { EndBallot(true); }),
+      m_shutdown([] { return RunSystemShutdown(); }),
+      m_programExit([this] {
+          if (m_frame)
+              m_frame->close();
+          QCoreApplication::exit(0);
+      }),
+      m_documentFactory([] { return std::make_unique<CElectionDoc>(); }) {
+    s_app = this;
+    m_factories[kClosed] = [](QWidget* parent) -> CFormView* { return new CClosedPollView(parent); };
+    m_factories[kError] = [](QWidget* parent) -> CFormView* { return new CErrorView(parent); };
+    for (int state : {kPollsOpen, kAdministrator, kBallot, kExit, kInstructions, kPartyChoice, kLanguageChoice})
+        m_factories[state] = [state](QWidget* parent) -> CFormView* { return new CStandInView(state, parent); };
+}
+
+CCastwellApp::~CCastwellApp() {
+    m_idle.reset();
+    m_frame.reset();
+    m_document.reset();
+    if (s_app == this)
+        s_app = nullptr;
+}
+
+std::string CCastwellApp::WorkingFile(const std::string& name) const {
+    return m_workingFolder.empty() ? name : AsFolder(m_workingFolder) + name;
+}
+
+std::string CCastwellApp::AsFolder(std::string folder) {
+    if (folder.empty() || folder.back() != '/')
+        folder += '/';
+    return folder;
+}
+
+// ---------------------------------------------------------------------------
+// Start and end
+
+bool CCastwellApp::ShowSplashFromCommandLine(const QStringList& arguments) {
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& word = arguments[i];
+        if (word.size() < 2 || (word[0] != u'-' && word[0] != u'/'))
+            continue;
+        const QString flag = word.mid(1);
+        if (flag.compare(u"Embedding", Qt::CaseInsensitive) == 0 ||
+            flag.compare(u"Automation", Qt::CaseInsensitive) == 0)
+            return false;
+    }
+    return true;
+}
+
+bool CCastwellApp::InitInstance(bool showSplash) {
+    try {
+        m_frame = std::make_unique<CMainFrame>();
+        m_frame->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+        m_frame->showMaximized();
+
+        static CSplashFilter splashFilter;
+        if (QCoreApplication* app = QCoreApplication::instance()) {
+            app->removeEventFilter(&splashFilter);
+            app->installEventFilter(&splashFilter);
+        }
+        CSplashWnd::EnableSplashScreen(showSplash);
+        CSplashWnd::ShowSplashScreen(nullptr);
+
+        if (!LoadRegistrySettings() || !LoadBitmaps() || !OpenCardReader()) {
+            OnAppExit();
+            return false;
+        }
+        m_document = m_documentFactory();
+        m_document->SetSystemFolder(m_systemFolder);
+        m_document->SetMediaFolder(m_mediaRoot);
+        m_document->SetElectionFolder(m_electionFolder);
+        m_frame->SetDocument(m_document.get());
+        SetViewState(kClosed);
+        m_idle = std::make_unique<CIdleDriver>([this] { return OnIdle(0); }, [this] { return Now(); });
+        m_idle->Start();
+        return true;
+    } catch (const CException& e) {
+        ReportStartupFailure("Error initializing application instance: " + CaughtErrorText(e, 255));
+    } catch (...) {
+        ReportStartupFailure("Unknown error initializing application instance");
+    }
+    OnAppExit();
+    return false;
+}
+
+int CCastwellApp::ExitInstance() {
+    if (m_idle)
+        m_idle->Stop();
+    try {
+        if (m_readerOpen) {
+            m_readerOpen = false;
+            CardCalls().CloseVekHandler(&m_cardReader);
+        }
+    } catch (const CException& e) {
+        ReportStartupFailure("Error exiting application instance: " + CaughtErrorText(e, 255));
+    } catch (...) {
+        ReportStartupFailure("Unknown error exiting application instance");
+    }
+    return 0;
+}
+
+void CCastwellApp::PostAppExit() {
+    QMetaObject::invokeMethod(this, [this] { OnAppExit(); }, Qt::QueuedConnection);
+}
+
+void CCastwellApp::OnAppExit() {
+    DWORD shutdown = 1;  // a missing value counts as 1
+    try {
+        CRegistryKey key(HKEY_LOCAL_MACHINE, kProductKey, KEY_ALL_ACCESS);
+        key.QueryDWORD("Shutdown", shutdown, false);
+    } catch (const CException& e) {
+        // Without the setting nobody decided to shut the computer down: the
+        // program ends and the computer stays on.
+        m_lastError = "Error reading the shutdown setting: " + CaughtErrorText(e, 255);
+        LogAppError(m_lastError);
+        m_programExit();
+        return;
+    }
+    if (shutdown == 0) {
+        m_programExit();
+        return;
+    }
+    const int refusal = m_shutdown();
+    if (refusal != 0) {
+        m_lastError = "Error Exiting Operating System #" + std::to_string(refusal);
+        LogAppError(m_lastError);
+        ShowFatalErrorBox();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Settings, bitmaps, reader
+
+std::string CCastwellApp::QueryRegistryString(HKEY key, const std::string& name) {
+    std::uint8_t buffer[256] = {};
+    DWORD size = sizeof(buffer);
+    const LONG result = RegQueryValueEx(key, name, nullptr, buffer, &size);
+    if (result != ERROR_SUCCESS)
+        throw result;
+    return std::string(reinterpret_cast<const char*>(buffer), strnlen(reinterpret_cast<const char*>(buffer), size));
+}
+
+bool CCastwellApp::LoadRegistrySettings() {
+    try {
+        ScopedKey product;
+        LONG result = RegOpenKeyEx(HKEY_LOCAL_MACHINE, kProductKey, KEY_QUERY_VALUE | KEY_SET_VALUE | KEY_CREATE_SUB_KEY,
+                                   &product.key);
+        if (result != ERROR_SUCCESS)
+            throw result;
+        m_systemFolder = AsFolder(QueryRegistryString(product.key, "SysDir"));
+        m_mainFolder = AsFolder(QueryRegistryString(product.key, "MainDir"));
+        m_electionFolder = m_mainFolder + "Castwell/";
+        m_mediaRoot = AsFolder(QueryRegistryString(product.key, "DefDir"));
+        m_cardPort = QueryRegistryString(product.key, "CardComPort");
+        try {
+            m_printerPort = QueryRegistryString(product.key, "PrinterComPort");
+        } catch (LONG) {
+            m_printerPort.clear();
+            result = RegSetValueEx(product.key, "PrinterComPort", REG_SZ, nullptr, 0);
+            if (result != ERROR_SUCCESS)
+                throw result;
+        }
+        std::uint8_t reverse[4] = {};
+        DWORD size = sizeof(reverse);
+        if (RegQueryValueEx(product.key, "PrintReverse", nullptr, reverse, &size) == ERROR_SUCCESS) {
+            m_printReverse = reverse[0];
+        } else {
+            m_printReverse = 1;
+            result = RegSetValueEx(product.key, "PrintReverse", REG_BINARY, &m_printReverse, 1);
+            if (result != ERROR_SUCCESS)
+                throw result;
+        }
+        ScopedKey terminal;
+        result = RegOpenKeyEx(product.key, kTerminalSubKey, KEY_QUERY_VALUE, &terminal.key);
+        if (result != ERROR_SUCCESS)
+            throw result;
+        std::uint8_t counter[4] = {};
+        size = sizeof(counter);
+        result = RegQueryValueEx(terminal.key, "ProtCounter", nullptr, counter, &size);
+        if (result != ERROR_SUCCESS)
+            throw result;
+        if (size != sizeof(counter))
+            throw LONG{ERROR_INVALID_PARAMETER};  // a counter of another size is not ours
+        std::memcpy(&m_protCounter, counter, sizeof(counter));
+        return true;
+    } catch (LONG code) {
+        ReportStartupFailure("Error loading registry data: #" + std::to_string(code));
+    } catch (...) {
+        ReportStartupFailure("Unknown error loading the registry data");
+    }
+    return false;
+}
+
+bool CCastwellApp::LoadBitmaps() {
+    try {
+        m_handBitmap = QImage(QString::fromStdString(WorkingFile("hand.bmp")));
+        if (m_handBitmap.isNull()) {
+            ReportStartupFailure("Error loading bitmap resources");
+            return false;
+        }
+        m_exitBitmap = QImage(QString::fromStdString(WorkingFile("ExitView.bmp")));  // may stay null
+        return true;
+    } catch (...) {
+        ReportStartupFailure("Unknown error loading resources bitmap resources.");
+    }
+    return false;
+}
+
+bool CCastwellApp::OpenCardReader() {
+    if (m_cardPort.empty())
+        ThrowInternalError();
+    try {
+        static const std::pair<const char*, int> kPorts[] = {
+            {"COM1", 0}, {"COM2", 1}, {"COM3", 2}, {"COM4", 3}, {"NULL", -1}};
+        int port = -2;
+        for (const auto& [name, number] : kPorts) {
+            if (m_cardPort == name)
+                port = number;
+        }
+        if (port == -2) {
+            ReportStartupFailure("Invalid card reader port");
+            return false;
+        }
+        if (CardCalls().OpenVekHandler(&m_cardReader, port) != 0) {
+            ReportStartupFailure("Error opening card reader communications");
+            return false;
+        }
+        m_readerOpen = true;
+        return true;
+    } catch (...) {
+        ReportStartupFailure("Unknown error opening card reader");
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Failures
+
+void CCastwellApp::LogAppError(const std::string& text) {
+    TraceNoThrow("LogAppError:%s\n", text.c_str());
+    const std::tm local = m_localTime();
+    char time[32] = {};
+    std::strftime(time, sizeof(time), "%m/%d/%y %H:%M.%S", &local);
+    const std::string line = std::string(time) + " - " + text + "\n";
+    const std::string path = WorkingFile(kErrorLogName);
+    // An error log that cannot be written stops nothing: the failure being
+    // reported still takes its course.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        TraceNoThrow("LogAppError: cannot open %s: %s\n", path.c_str(), std::strerror(errno));
+        return;
+    }
+    std::size_t written = 0;
+    while (written < line.size()) {
+        const ssize_t n = ::write(fd, line.data() + written, line.size() - written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            TraceNoThrow("LogAppError: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
+            break;
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    ::fdatasync(fd);
+    ::close(fd);
+}
+
+void CCastwellApp::ShowFatalErrorBox() {
+    CModalScope modal;
+    PlatformMessageBox(kFatalErrorText, "Castwell", MB_OK);
+}
+
+void CCastwellApp::ReportStartupFailure(const std::string& text) {
+    m_lastError = text;
+    LogAppError(text);
+    ShowFatalErrorBox();
+}
+
+void CCastwellApp::ReportFatalError(const std::string& text) {
+    CardCalls().EjectCard(&m_cardReader);  // the error screen follows whatever the reader says
+    m_lastError = text;
+    LogAppError(text);
+    SetViewState(kError);
+}
+
+// ---------------------------------------------------------------------------
+// View states
+
+void CCastwellApp::SetViewFactory(int state, CMainFrame::ViewFactory factory) {
+    if (state < 0 || state >= kViewStateCount || !factory)
+        ThrowInternalError();
+    m_factories[state] = std::move(factory);
+}
+
+void CCastwellApp::SetViewState(int state) {
+    if (!m_frame)
+        ThrowInternalError();
+    if (state < 0 || state >= kViewStateCount)
+        throw CAPPException("Invalid view state");
+    m_viewState = state;
+    m_frame->SwitchView(m_factories[state]);
+}
+
+void CCastwellApp::EndBallot(bool cancelled) {
+    SetBallotCancelled(cancelled);
+    StartExitDeadline();
+    SetViewState(kExit);
+    if (CardCalls().EjectCard(&m_cardReader) != 0) {
+        m_lastError = "Error ejecting passlet.";
+        ReportFatalError(m_lastError);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Card polling
+
+bool CCastwellApp::OnIdle(long) {
+    try {
+        // The platform's own idle work: views retired by a switch go now,
+        // when no handler of theirs can still be running.
+        if (m_frame)
+            m_frame->ReapRetiredViews();
+        if (m_ejectPending)
+            ReleaseCard();
+        switch (m_viewState) {
+        case kExit:
+            if (Now() < m_exitDeadline)
+                return true;
+            if (CardCalls().PLIsCardClear(&m_cardReader) == 0) {
+                SetViewState(kPollsOpen);
+            } else {
+                m_lastError = "Error clearing passlet.";
+                ReportFatalError(m_lastError);
+            }
+            return true;
+        case kClosed:
+        case kPollsOpen:
+            return PollCard();
+        default:
+            return false;
+        }
+    } catch (const CException& e) {
+        ReportFatalError("Error processing passlet: " + CaughtErrorText(e, 255));
+    } catch (...) {
+        ReportFatalError("Unknown error processing passlet.");
+    }
+    return false;
+}
+
+bool CCastwellApp::PollCard() {
+    if (CardCalls().PLIsCardInserted(&m_cardReader) != 0)
+        return true;
+    if (!ReadCard(m_card)) {
+        ReleaseCard();
+        return true;
+    }
+    if (m_card.Type & CCardInfo::kAdministrator)
+        RunPinDialog();
+    else if (m_viewState == kPollsOpen)
+        RouteVoterCard();
+    else
+        ReleaseCard();
+    return true;
+}
+
+void CCastwellApp::RunPinDialog() {
+    int result = -1;
+    {
+        CModalScope modal;
+        result = m_pinDialog(m_frame.get(), m_card.PIN);
+    }
+    if (result == IDOK) {
+        SetViewState(kAdministrator);
+    } else if (result == IDCANCEL) {
+        m_lastError = "Error authenticating admin ID - " + m_card.ID;
+        m_ejectPending = 1;
+    } else {
+        m_lastError = "Error displaying PIN dialog.";
+        ReportFatalError(m_lastError);
+    }
+}
+
+void CCastwellApp::RouteVoterCard() {
+    if (!(m_card.Type & CCardInfo::kVoter) || !FindBallotForCard()) {
+        ReleaseCard();
+        return;
+    }
+    if (ElectionLanguageCount() != 1) {
+        SetViewState(kLanguageChoice);
+    } else if (ElectionIsOpenPrimary()) {
+        SetViewState(kPartyChoice);
+    } else if (m_card.Type & CCardInfo::kAudio) {
+        CModalScope modal;
+        m_audioBallot(m_document.get());
+    } else {
+        SetViewState(kInstructions);
+    }
+}
+
+int CCastwellApp::ElectionLanguageCount() const {
+    CElectionInfo* info = m_document ? m_document->GetElectionInfo() : nullptr;
+    if (!info)
+        ThrowInternalError();
+    return info->GetLanguageCount();
+}
+
+bool CCastwellApp::ElectionIsOpenPrimary() const {
+    CElectionInfo* info = m_document ? m_document->GetElectionInfo() : nullptr;
+    if (!info)
+        ThrowInternalError();
+    return info->IsOpenPrimary();
+}
+
+void CCastwellApp::RedrawActiveView() {
+    if (m_frame && m_frame->GetActiveView())
+        m_frame->GetActiveView()->repaint();
+}
+
+bool CCastwellApp::ReadCard(CCardInfo& card) {
+    const std::int32_t code = CardAccessCode();
+    m_readingCard = 1;
+    RedrawActiveView();
+    card.ResetCard();
+    std::int32_t type = 0, reserved = -1, party = -1, level1 = -1, level2 = -1, level3 = -1;
+    char pin[5] = {};
+    char id[13] = {};
+    std::uint8_t accessLevel = 0;
+    std::int32_t result = CardCalls().GetCardInfo(&m_cardReader, code, &type, pin, &accessLevel, id, &reserved,
+                                                  &party, &level1, &level2, &level3, m_frame.get());
+    pin[4] = '\0';
+    id[12] = '\0';
+    if (result == 0) {
+        card.Type = type;
+        card.ID = id;
+        card.IDNumber = CardIdNumber(card.ID);
+        card.PIN = pin;
+        card.reserved = reserved;
+        card.Level1 = level1;
+        card.Level2 = level2;
+        card.Level3 = level3;
+        card.Party = party;
+        if (type & CCardInfo::kChallenged) {
+            char last[33] = {}, first[33] = {}, middle[2] = {}, born[5] = {}, street[65] = {}, city[33] = {},
+                 state[3] = {}, zip[6] = {};
+            result = CardCalls().GetRegInfo(&m_cardReader, code, last, first, middle, born, street, city, state, zip,
+                                            m_frame.get());
+            if (result == 0) {
+                CTokenArchive archive;
+                for (char* field : {last, first, middle, born, street, city, state, zip})
+                    archive.WriteString(field);
+                card.RegText = archive.GetText();
+            }
+        }
+    }
+    m_readingCard = 0;
+    RedrawActiveView();
+    return result == 0;
+}
+
+void CCastwellApp::ReleaseCard() {
+    m_ejectPending = 0;
+    m_readingCard = 0;
+    if (CardCalls().EjectCard(&m_cardReader) != 0) {
+        m_lastError = "Error ejecting passlet.";
+        ReportFatalError(m_lastError);
+    }
+    if (CardCalls().PLIsCardClear(&m_cardReader) != 0) {
+        m_lastError = "Error clearing passlet.";
+        ReportFatalError(m_lastError);
+    }
+}
+
+bool CCastwellApp::FindBallotForCard() {
+    if (!m_document)
+        ThrowInternalError();
+    if (m_card.Level1 == -1 || m_card.Level2 == -1)
+        return false;
+    return LookUpBallot(m_card.Level1, m_card.Level2, m_card.Level3, m_card.Party, m_ballotId);
+}
+
+bool CCastwellApp::LookUpBallot(int level1, int level2, int level3, int party, int& ballot) {
+    if (!m_document->GetDatabase())
+        ThrowInternalError();
+    CBallotBoundariesSet boundaries(m_document->GetDatabase());
+    boundaries.OpenForBoundary(level1, level2, level3, party);
+    const bool found = !boundaries.IsEOF();
+    if (found)
+        ballot = boundaries.m_BallotID;
+    boundaries.Close();
+    return found;
+}
+
+// ---------------------------------------------------------------------------
+// Protected counter
+
+int CCastwellApp::IncrementProtectedCounter() {
+    ScopedKey terminal;
+    LONG result = RegOpenKeyEx(HKEY_LOCAL_MACHINE, std::string(kProductKey) + "\\" + kTerminalSubKey, KEY_SET_VALUE,
+                               &terminal.key);
+    if (result == ERROR_SUCCESS) {
+        // Never back to 0: a counter at its limit stays there.
+        if (m_protCounter < UINT32_MAX)
+            ++m_protCounter;
+        std::uint8_t bytes[4];
+        std::memcpy(bytes, &m_protCounter, sizeof(bytes));
+        result = RegSetValueEx(terminal.key, "ProtCounter", REG_DWORD, bytes, sizeof(bytes));
+    }
+    if (result != ERROR_SUCCESS) {
+        m_lastError = "Error incrementing the protected counter #" + std::to_string(result);
+        ReportFatalError(m_lastError);
+    }
+    return GetProtectedCount();
+}

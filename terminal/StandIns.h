@@ -1,0 +1,48 @@
+#pragma once
+// Stand-ins for the screens and dialogs that other parts of the terminal
+// bring: a screen that names its view state (with the buttons that lead on
+// from it) and a plain PIN dialog. Each real screen replaces its stand-in
+// through CCastwellApp::SetViewFactory or the dialog runners.
+
+#include <QDialog>
+#include <string>
+
+#include "terminal/FormView.h"
+
+class QLineEdit;
+class QLabel;
+
+class CStandInView : public CFormView {
+public:
+    enum { IDC_TITLE = 1001, IDC_FIRST_BUTTON = 1100 };
+
+    CStandInView(int state, QWidget* parent = nullptr);
+
+    void OnInitialUpdate() override;
+    int State() const { return m_state; }
+
+    // The stand-in administrator screen's Open Polls: opens the election on
+    // the medium (new or existing) and goes to the polls-open state.
+    static void OpenPollsFromMedium();
+
+private:
+    int m_state;
+};
+
+// Asks for the administrator card's PIN: IDOK when the PIN typed matches,
+// IDCANCEL on Cancel or Escape.
+class CStandInPinDlg : public QDialog {
+public:
+    enum { IDC_PIN = 1000, IDC_PROMPT = 1001 };
+
+    CStandInPinDlg(QWidget* parent, std::string pin);
+    int DoModal();
+    void OnOK();
+
+private:
+    std::string m_pin;
+    QLineEdit* m_edit = nullptr;
+    QLabel* m_prompt = nullptr;
+};
+
+int RunStandInPinDialog(QWidget* parent, const std::string& pin);

@@ -1,0 +1,117 @@
+#include "DemoScript.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "terminal/CastwellApp.h"
+#include "terminal/FormView.h"
+#include "terminal/splash/SplashWnd.h"
+
+std::unique_ptr<CDemoScript> CDemoScript::FromEnvironment(CCastwellApp& app) {
+    const char* path = std::getenv("CASTWELL_SCRIPT");
+    if (!path || !*path)
+        return nullptr;
+    std::ifstream file(path);
+    if (!file) {
+        std::fprintf(stderr, "castwell: cannot read the script %s\n", path);
+        return nullptr;
+    }
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(file, line);)
+        lines.push_back(line);
+    const char* shots = std::getenv("CASTWELL_SHOTS");
+    const char* console = std::getenv("CASTWELL_READER_CONSOLE");
+    return std::make_unique<CDemoScript>(app, std::move(lines), shots ? shots : ".", console ? console : "");
+}
+
+CDemoScript::CDemoScript(CCastwellApp& app, std::vector<std::string> lines, std::string shots, std::string console)
+    : m_app(app), m_lines(std::move(lines)), m_shots(std::move(shots)), m_console(std::move(console)) {
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, &CDemoScript::Step);
+    QDir().mkpath(QString::fromStdString(m_shots));
+}
+
+void CDemoScript::Start() {
+    m_timer.start(0);
+}
+
+void CDemoScript::Step() {
+    while (m_next < m_lines.size()) {
+        std::istringstream line(m_lines[m_next++]);
+        std::string command, argument;
+        line >> command;
+        std::getline(line >> std::ws, argument);
+        if (command.empty() || command[0] == '#')
+            continue;
+        std::printf("castwell script: %s %s\n", command.c_str(), argument.c_str());
+        std::fflush(stdout);
+        if (command == "wait") {
+            m_timer.start(std::atoi(argument.c_str()));
+            return;
+        }
+        // The next step is scheduled before the command runs: a command that
+        // opens a dialog returns only when the dialog closes.
+        m_timer.start(100);
+        Run(command, argument);
+        return;
+    }
+    std::printf("castwell script: done\n");
+    std::fflush(stdout);
+    QCoreApplication::exit(0);
+}
+
+void CDemoScript::Run(const std::string& command, const std::string& argument) {
+    QWidget* dialog = QApplication::activeModalWidget();
+    if (command == "shot") {
+        Shot(argument, false);
+    } else if (command == "shot-frame") {
+        std::istringstream words(argument);
+        int state = -1;
+        std::string name;
+        words >> state >> name;
+        if (state == m_app.GetViewState())
+            Shot(name, true);
+        else
+            std::printf("castwell script: not in view state %d (but %d): no %s.png\n", state, m_app.GetViewState(),
+                        name.c_str());
+    } else if (command == "reader") {
+        std::ofstream console(m_console, std::ios::app);
+        console << argument << std::endl;
+    } else if (command == "type") {
+        if (auto* edit = dialog ? dialog->findChild<QLineEdit*>() : nullptr)
+            edit->setText(QString::fromStdString(argument));
+    } else if (command == "press") {
+        QWidget* where = dialog ? dialog : (m_app.GetMainFrame() ? m_app.GetMainFrame()->GetActiveView() : nullptr);
+        for (QPushButton* button : where ? where->findChildren<QPushButton*>() : QList<QPushButton*>()) {
+            if (button->isVisible() && button->text().remove(u'&') == QString::fromStdString(argument)) {
+                QMetaObject::invokeMethod(button, &QPushButton::click, Qt::QueuedConnection);
+                break;
+            }
+        }
+    } else if (command == "fatal") {
+        QMetaObject::invokeMethod(&m_app, [this, argument] { m_app.ReportFatalError(argument); }, Qt::QueuedConnection);
+    } else if (command == "exit") {
+        m_app.PostAppExit();
+    } else {
+        std::fprintf(stderr, "castwell script: unknown command %s\n", command.c_str());
+    }
+}
+
+void CDemoScript::Shot(const std::string& name, bool frameOnly) {
+    QWidget* target = frameOnly ? m_app.GetMainFrame() : QApplication::activeModalWidget();
+    if (!target && !frameOnly)
+        target = CSplashWnd::Current();
+    if (!target) {
+        std::printf("castwell script: no dialog or splash open: no %s.png\n", name.c_str());
+        return;
+    }
+    const QString file = QString::fromStdString(m_shots + "/" + name + ".png");
+    if (!target || !target->grab().save(file))
+        std::fprintf(stderr, "castwell script: cannot save %s\n", file.toLocal8Bit().constData());
+}

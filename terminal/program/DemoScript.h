@@ -1,0 +1,49 @@
+#pragma once
+// A demonstration script for castwell, read from the file named by
+// CASTWELL_SCRIPT (off unless that variable is set). One command a line,
+// run in order from the event loop, also while a dialog or message box is
+// open; '#' starts a comment:
+//
+//   wait <ms>           pause
+//   shot <name>         save the open dialog or box (else the splash window
+//                       while one is shown) as <name>.png in the folder
+//                       CASTWELL_SHOTS
+//   shot-frame <state> <name>
+//                       save the terminal's window when it is in that view state
+//   reader <line>       write the line to the reader simulator's console
+//                       (the file or pipe named by CASTWELL_READER_CONSOLE)
+//   type <text>         put the text into the open dialog's edit field
+//   press <caption>     press the button with this caption in the open dialog
+//                       or box, else on the shown screen
+//   fatal <text>        report a voter-side fatal error
+//   exit                take the shutdown path
+//
+// After the last command the program ends by itself.
+
+#include <QObject>
+#include <QTimer>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CCastwellApp;
+
+class CDemoScript : public QObject {
+public:
+    static std::unique_ptr<CDemoScript> FromEnvironment(CCastwellApp& app);
+
+    CDemoScript(CCastwellApp& app, std::vector<std::string> lines, std::string shots, std::string console);
+    void Start();
+
+private:
+    void Step();
+    void Run(const std::string& command, const std::string& argument);
+    void Shot(const std::string& name, bool frameOnly);
+
+    CCastwellApp& m_app;
+    std::vector<std::string> m_lines;
+    std::size_t m_next = 0;
+    std::string m_shots;
+    std::string m_console;
+    QTimer m_timer;
+};

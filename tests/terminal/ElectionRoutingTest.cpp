@@ -1,0 +1,74 @@
+// Voter cards against an election opened from the medium: the ballot found
+// for the card's levels and the screen it leads to.
+
+#include <filesystem>
+
+#include "TerminalFixture.h"
+#include "election/ui/ElectionDoc.h"
+#include "terminal/StandIns.h"
+
+using namespace terminaltest;
+namespace fs = std::filesystem;
+
+namespace {
+
+class ElectionRoutingTest : public TerminalTest {
+protected:
+    void SetUp() override {
+        TerminalTest::SetUp();
+        fs::create_directories(work / "system");
+        for (const char* name : {"election.mdb", "layout.sty", "Tessaly.MDW"})
+            fs::copy_file(fs::path(MARVESSA_BINARY_DIR) / "system" / name, work / "system" / name);
+        fs::create_directories(work / "media");
+        const std::string generate = std::string("'") + MARVESSA_BINARY_DIR + "/tools/electiongen/electiongen' --output '" +
+                                     (work / "media" / "election.dld").string() + "' '" +
+                                     testsupport::SourcePath("tools/elections/minimal.json").string() + "'";
+        ASSERT_EQ(std::system(generate.c_str()), 0);
+        testsupport::WriteFileBytes(work / "media" / "label.txt", "CEDAR FALLS VILLAGE HALL\n");
+        SetDword(kProductKey, "MediaIsPlainFolder", 1);
+    }
+};
+
+}  // namespace
+
+TEST_F(ElectionRoutingTest, AVoterCardFindsItsBallotOnTheOpenElection) {
+    TestApp& app = MakeApp();
+    app.openElection = true;
+    app.SetDocumentFactory([] {
+        auto doc = std::make_unique<CElectionDoc>();
+        doc->SetPrompt([](const std::string& text, int) {
+            ADD_FAILURE() << "unexpected question: " << text;
+            return IDCANCEL;
+        });
+        return doc;
+    });
+    ASSERT_TRUE(app.InitInstance(false));
+    app.GetIdleDriver()->Stop();
+    CStandInView::OpenPollsFromMedium();
+    ASSERT_EQ(app.GetViewState(), CCastwellApp::kPollsOpen) << app.GetLastError();
+    EXPECT_EQ(app.GetLanguageId(), 1);
+
+    struct Case {
+        const char* name;
+        int level1, level2, level3, party;
+        int endState;
+    };
+    const Case cases[] = {
+        {"district and precinct", 1, 101, -1, -1, CCastwellApp::kInstructions},
+        {"unknown precinct", 1, 999, -1, -1, CCastwellApp::kPollsOpen},
+        {"unknown district", 7, 101, -1, -1, CCastwellApp::kPollsOpen},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app.SetViewState(CCastwellApp::kPollsOpen);
+        reader.card = ScriptedCard{true, 0x01, "VOTER1", "9264", 0, c.party, c.level1, c.level2, c.level3, {}};
+        const int ejects = reader.Count("EjectCard");
+        EXPECT_TRUE(app.OnIdle(0));
+        EXPECT_EQ(app.GetViewState(), c.endState);
+        EXPECT_EQ(reader.Count("EjectCard") - ejects, c.endState == CCastwellApp::kPollsOpen ? 1 : 0);
+        if (c.endState == CCastwellApp::kInstructions) {
+            EXPECT_EQ(app.GetBallotId(), 1);
+        }
+    }
+    app.GetDocument()->CloseElection();
+}

@@ -1,0 +1,199 @@
+#pragma once
+// A terminal ready to start: a fresh settings store with every required
+// value, a working folder holding "hand.bmp", the scripted card reader, a
+// fake monotonic clock, a fixed local time, and recorders for message boxes,
+// the system shutdown and the program's end. Nothing here can power the
+// machine off: the shutdown runner is always replaced.
+
+#include <QCoreApplication>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "ScriptedCardCalls.h"
+#include "TestSupport.h"
+#include "platform/MessageBox.h"
+#include "platform/Registry.h"
+#include "terminal/CastwellApp.h"
+#include "terminal/IdleDriver.h"
+#include "terminal/splash/SplashWnd.h"
+
+namespace terminaltest {
+
+inline const std::string kProductKey = CCastwellApp::kProductKey;
+inline const std::string kTerminalKey = std::string(CCastwellApp::kProductKey) + "\\" + CCastwellApp::kTerminalSubKey;
+
+inline void SetValue(const std::string& key, const std::string& name, DWORD type, const std::vector<std::uint8_t>& bytes) {
+    HKEY open = nullptr;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, key, KEY_ALL_ACCESS, &open), ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueEx(open, name, type, bytes.data(), static_cast<DWORD>(bytes.size())), ERROR_SUCCESS);
+    RegCloseKey(open);
+}
+inline void SetString(const std::string& key, const std::string& name, const std::string& text) {
+    std::vector<std::uint8_t> bytes(text.begin(), text.end());
+    bytes.push_back(0);
+    SetValue(key, name, REG_SZ, bytes);
+}
+inline void SetDword(const std::string& key, const std::string& name, DWORD value) {
+    SetValue(key, name, REG_DWORD,
+             {std::uint8_t(value), std::uint8_t(value >> 8), std::uint8_t(value >> 16), std::uint8_t(value >> 24)});
+}
+inline void DeleteValue(const std::string& key, const std::string& name) {
+    HKEY open = nullptr;
+    ASSERT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, key, KEY_ALL_ACCESS, &open), ERROR_SUCCESS);
+    RegDeleteValue(open, name);
+    RegCloseKey(open);
+}
+// The value's type and bytes, or type REG_NONE when it is missing.
+inline std::pair<DWORD, std::vector<std::uint8_t>> GetValue(const std::string& key, const std::string& name) {
+    HKEY open = nullptr;
+    std::pair<DWORD, std::vector<std::uint8_t>> result{REG_NONE, {}};
+    if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, key, KEY_QUERY_VALUE, &open) != ERROR_SUCCESS)
+        return result;
+    std::uint8_t buffer[1024];
+    DWORD size = sizeof(buffer);
+    DWORD type = REG_NONE;
+    if (RegQueryValueEx(open, name, &type, buffer, &size) == ERROR_SUCCESS)
+        result = {type, std::vector<std::uint8_t>(buffer, buffer + size)};
+    RegCloseKey(open);
+    return result;
+}
+
+// A scripted reader whose ejected card leaves the slot.
+class ReaderCalls : public ScriptedCardCalls {
+public:
+    std::int32_t EjectCard(std::int32_t* slot) override {
+        const std::int32_t status = ScriptedCardCalls::EjectCard(slot);
+        if (status == 0)
+            card.present = false;
+        return status;
+    }
+};
+
+// The application with the open election's answers given by the test.
+class TestApp : public CCastwellApp {
+public:
+    bool openElection = false;  // answer from the document's open election instead
+    int languages = 1;
+    bool openPrimary = false;
+    bool ballotFound = true;
+    int lookUps = 0;
+
+protected:
+    int ElectionLanguageCount() const override {
+        return openElection ? CCastwellApp::ElectionLanguageCount() : languages;
+    }
+    bool ElectionIsOpenPrimary() const override {
+        return openElection ? CCastwellApp::ElectionIsOpenPrimary() : openPrimary;
+    }
+    bool LookUpBallot(int level1, int level2, int level3, int party, int& ballot) override {
+        ++lookUps;
+        if (openElection)
+            return CCastwellApp::LookUpBallot(level1, level2, level3, party, ballot);
+        ballot = 77;
+        return ballotFound;
+    }
+};
+
+class TerminalTest : public ::testing::Test {
+protected:
+    testsupport::ScopedRegistryRoot registry;
+    testsupport::TempDir work;
+    ReaderCalls reader;
+    std::chrono::milliseconds now{1000000};
+    std::vector<std::string> boxes;
+    int shutdowns = 0;
+    int shutdownRefusal = 0;
+    int programExits = 0;
+    int pinDialogs = 0;
+    int pinAnswer = IDOK;
+    int audioBallots = 0;
+
+    void SetUp() override {
+        CSplashWnd::EnableSplashScreen(false);
+        SetCardCalls(&reader);
+        SetMessageBoxPresenter([this](const std::string& text, const std::string&, unsigned) {
+            boxes.push_back(text);
+            return IDOK;
+        });
+        PutHandBitmap();
+        WriteSettings();
+    }
+
+    void PutHandBitmap() {
+        std::filesystem::copy_file(std::filesystem::path(MARVESSA_BINARY_DIR) / "castwell" / "hand.bmp",
+                                   work / "hand.bmp", std::filesystem::copy_options::overwrite_existing);
+    }
+
+    // Every required setting.
+    void WriteSettings() {
+        SetString(kProductKey, "SysDir", work.folder() + "system");
+        SetString(kProductKey, "MainDir", work.folder() + "main");
+        SetString(kProductKey, "DefDir", work.folder() + "media/");
+        SetString(kProductKey, "CardComPort", "COM1");
+        SetDword(kTerminalKey, "ProtCounter", 41);
+    }
+
+    void TearDown() override {
+        app.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        SetCardCalls(nullptr);
+        SetMessageBoxPresenter({});
+    }
+
+    // A new application object with the recorders installed.
+    TestApp& MakeApp() {
+        app.reset();
+        app = std::make_unique<TestApp>();
+        app->SetWorkingFolder(work.folder());
+        app->SetClock([this] { return now; });
+        app->SetLocalTime([] {
+            std::tm t{};
+            t.tm_year = 102;
+            t.tm_mon = 2;
+            t.tm_mday = 7;
+            t.tm_hour = 14;
+            t.tm_min = 5;
+            t.tm_sec = 9;
+            return t;
+        });
+        app->SetShutdownRunner([this] {
+            ++shutdowns;
+            return shutdownRefusal;
+        });
+        app->SetProgramExit([this] { ++programExits; });
+        app->SetPinDialogRunner([this](QWidget*, const std::string&) {
+            ++pinDialogs;
+            return pinAnswer;
+        });
+        // The audio ballot ends as a cast ballot does: exit screen, card out.
+        app->SetAudioBallotRunner([this](CElectionDoc*) {
+            ++audioBallots;
+            app->EndBallot(false);
+        });
+        return *app;
+    }
+
+    // A started terminal (state 0) whose idle driver is stopped, so that the
+    // test runs idle turns itself.
+    TestApp& Started() {
+        TestApp& started = MakeApp();
+        EXPECT_TRUE(started.InitInstance(false));
+        started.GetIdleDriver()->Stop();
+        return started;
+    }
+
+    std::string ErrorLog() const {
+        std::error_code error;
+        if (!std::filesystem::exists(work / "ZTK.err", error))
+            return {};
+        return testsupport::ReadFileBytes(work / "ZTK.err");
+    }
+
+    std::unique_ptr<TestApp> app;
+};
+
+}  // namespace terminaltest
