@@ -1,8 +1,9 @@
 #include "terminal/AdminView.h"
 
 #include <QApplication>
-#include <QLabel>
+#include <QPainter>
 #include <QPushButton>
+#include <QTextDocument>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -14,7 +15,8 @@
 #include "election/util/FileUtils.h"
 #include "cardlib/client/CardCalls.h"
 #include "platform/MessageBox.h"
-#include "platform/qt/AnsiText.h"
+#include "ballot/RtfRenderer.h"
+#include "platform/qt/RtfReader.h"
 #include "reporting/transfer/TransferElectionDlg.h"
 #include "reporting/transfer/UploadResultsDlg.h"
 #include "reporting/ui/BallotResultDlg.h"
@@ -151,6 +153,28 @@ bool IsAtOrBelow(const fs::path& inner, const fs::path& outer) {
 
 }  // namespace
 
+// A display text: rich text drawn over a placeholder's rectangle.
+class CAdminView::CDisplayText : public QWidget {
+public:
+    explicit CDisplayText(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
+    void SetRtf(const std::string& rtf) {
+        CRtfReader().Read(rtf, m_text);
+        update();
+    }
+    std::string PlainText() const { return m_text.toPlainText().toStdString(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        m_text.setTextWidth(width());
+        painter.setClipRect(rect());
+        m_text.drawContents(&painter, QRectF(rect()));
+    }
+
+private:
+    QTextDocument m_text;
+};
+
 // The modeless notice of the touch message dialog, closed when the object goes.
 class CAdminView::CNotice {
 public:
@@ -186,15 +210,8 @@ CAdminView::CAdminView(QWidget* parent) : CFormView(IDD, 273, 248, Form102()) {
     for (int id : {IDC_ELECTION_NAME, IDC_VOTE_CENTER})
         if (QWidget* placeholder = Control(id))
             placeholder->hide();
-    m_electionName = new QLabel(this);
-    m_electionName->setAlignment(Qt::AlignCenter);
-    m_electionName->setWordWrap(true);
-    m_voteCenter = new QLabel(this);
-    m_voteCenter->setAlignment(Qt::AlignCenter);
-    QFont bold = m_voteCenter->font();
-    bold.setBold(true);
-    bold.setPixelSize(28 * 96 / 72 / 2);  // size 28 in half points
-    m_voteCenter->setFont(bold);
+    m_electionName = new CDisplayText(this);
+    m_voteCenter = new CDisplayText(this);
     for (int id : kCommandIds) {
         if (auto* button = qobject_cast<QPushButton*>(Control(id)))
             QObject::connect(button, &QPushButton::clicked, this, [this, id] { OnCommand(id); });
@@ -322,8 +339,8 @@ bool CAdminView::UpdateAdminScreen() {
         m_strElectionDate.clear();
         m_strVoteCenterId = m_strUnit = m_strDLVersion = "0";
     }
-    m_electionName->setText(AnsiToQString(electionName));
-    m_voteCenter->setText(AnsiToQString(voteCenter));
+    m_electionName->SetRtf(electionName);
+    m_voteCenter->SetRtf(voteCenter.empty() ? std::string() : MakeRtfParagraph(voteCenter, 28));
     if (QWidget* place = Control(IDC_ELECTION_NAME))
         m_electionName->setGeometry(place->geometry());
     if (QWidget* place = Control(IDC_VOTE_CENTER))
@@ -350,11 +367,11 @@ std::vector<int> CAdminView::VisibleCommands() const {
 }
 
 std::string CAdminView::ElectionNameText() const {
-    return m_electionName->text().toStdString();
+    return m_electionName->PlainText();
 }
 
 std::string CAdminView::VoteCenterText() const {
-    return m_voteCenter->text().toStdString();
+    return m_voteCenter->PlainText();
 }
 
 // ---------------------------------------------------------------------------

@@ -37,7 +37,6 @@
 #include "terminal/FormView.h"
 
 class CElectionDoc;
-class QLabel;
 
 class CAdminView : public CFormView {
 public:
@@ -140,6 +139,7 @@ public:
 
 private:
     class CNotice;
+    class CDisplayText;
 
     CElectionDoc& Document() const;
     int Ask(const std::string& text, int mode);
@@ -160,6 +160,6 @@ private:
     int m_supervisorMode = 0;
     std::string m_strError;
     std::vector<std::string> m_notices;
-    QLabel* m_electionName = nullptr;
-    QLabel* m_voteCenter = nullptr;
+    CDisplayText* m_electionName = nullptr;  // the election's description, over control 1011
+    CDisplayText* m_voteCenter = nullptr;    // the vote centre's label, over control 1034
 };

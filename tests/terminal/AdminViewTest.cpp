@@ -108,7 +108,7 @@ protected:
 
     void SavePicture(const std::string& name) {
         fs::create_directories(testsupport::ArtifactPath("terminal"));
-        EXPECT_TRUE(app->GetMainFrame()->grab().save(
+        EXPECT_TRUE(View()->grab().save(
             QString::fromStdString(testsupport::ArtifactPath("terminal/" + name).string())));
     }
 
@@ -495,6 +495,8 @@ TEST_F(AdminViewTest, DeleteElectionEmptiesTheMediumOnly) {
 TEST_F(AdminViewTest, PicturesOfTheScreen) {
     SetString(kProductKey, "PrinterComPort", "/dev/null");
     Started();
+    app->GetMainFrame()->showNormal();
+    app->GetMainFrame()->setGeometry(0, 0, 1024, 768);  // the kiosk screen
     CAdminView* view = EnterAdmin();
     SavePicture("admin-no-election.png");
     PutDownloadOnMedium();
@@ -504,7 +506,7 @@ TEST_F(AdminViewTest, PicturesOfTheScreen) {
     for (int status : {4, 5, 6}) {
         Doc().SetPollStatus(status);
         view->UpdateAdminScreen();
-        EXPECT_EQ(view->VoteCenterText(), "Cedar Falls Village Hall");
+        EXPECT_EQ(view->VoteCenterText().rfind("Cedar Falls Village Hall", 0), 0u);
         SavePicture("admin-status-" + std::to_string(status) + ".png");
     }
     Doc().CloseElection();
