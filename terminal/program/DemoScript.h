@@ -13,6 +13,7 @@
 //   reader <line>       write the line to the reader simulator's console
 //                       (the file or pipe named by CASTWELL_READER_CONSOLE)
 //   type <text>         put the text into the open dialog's edit field
+//   keys <text>         touch these keys of the open PIN dialog's key grid
 //   press <caption>     press the button with this caption in the open dialog
 //                       or box, else on the shown screen
 //   fatal <text>        report a voter-side fatal error
@@ -26,6 +27,7 @@
 #include <string>
 #include <vector>
 
+class CAdminPinDlg;
 class CCastwellApp;
 
 class CDemoScript : public QObject {
@@ -39,6 +41,7 @@ private:
     void Step();
     void Run(const std::string& command, const std::string& argument);
     void Shot(const std::string& name, bool frameOnly);
+    void TouchKeys(CAdminPinDlg& dialog, const std::string& keys);
 
     CCastwellApp& m_app;
     std::vector<std::string> m_lines;
