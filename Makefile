@@ -17,7 +17,7 @@ FUZZ_SECONDS ?= 60
 PACKAGES := g++ clang libclang-rt-14-dev cmake ninja-build pkg-config \
 	qt6-base-dev libgl-dev libsqlite3-dev sqlite3 zlib1g-dev libasound2-dev libssl-dev \
 	fonts-liberation libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev \
-	poppler-utils gzip python3 xauth
+	poppler-utils gzip python3 xauth espeak-ng
 
 SUDO := $(if $(filter 0,$(shell id -u)),,sudo)
 
@@ -69,3 +69,43 @@ demo: build
 
 clean:
 	rm -rf $(BUILD)
+
+# The check-in station on a simulated reader: a fresh settings root and
+# folders, the closed-primary sample on a plain-folder medium, and a reader
+# simulator on a pseudo-terminal. Type into this terminal to change cards:
+# `insert 4 admin` (log in with PIN 1234), `insert 4 blank` (a voter's card),
+# `remove`.
+.PHONY: demo-checkin
+demo-checkin: build
+	@set -e; demo=$$(mktemp -d); trap 'rm -rf "$$demo"' EXIT; \
+	mkdir -p "$$demo/registry" "$$demo/system" "$$demo/media" "$$demo/disk"; \
+	cp $(BUILD)/system/checkin/election.mdb $(BUILD)/system/checkin/layout.sty \
+	   $(BUILD)/system/checkin/Tessaly.MDW "$$demo/system/"; \
+	$(BUILD)/tools/electiongen/electiongen --version 5 --output "$$demo/media/election.dld" \
+	   tools/elections/closed-primary.json; \
+	mkfifo "$$demo/cards"; \
+	( cat "$$demo/cards" & cat ) | $(BUILD)/tools/readersim/marvessa_readersim hex-motor > "$$demo/port" & \
+	sim=$$!; \
+	exec 3> "$$demo/cards"; \
+	for i in $$(seq 50); do [ -s "$$demo/port" ] && break; sleep 0.1; done; \
+	port=$$(head -n1 "$$demo/port"); \
+	echo "insert 4 admin" >&3; \
+	printf '%s\n' \
+	  '{"Software": {}, "Software\\Quorvane": {},' \
+	  ' "Software\\Quorvane\\Marvessa": {' \
+	  "  \"DefDir\": {\"type\": \"REG_SZ\", \"data\": \"$$demo/media\"}," \
+	  "  \"MainDir\": {\"type\": \"REG_SZ\", \"data\": \"$$demo/disk\"}," \
+	  "  \"SysDir\": {\"type\": \"REG_SZ\", \"data\": \"$$demo/system\"}," \
+	  "  \"COM1\": {\"type\": \"REG_SZ\", \"data\": \"$$port\"}," \
+	  "  \"PrinterComPort\": {\"type\": \"REG_SZ\", \"data\": \"$$demo/printer.txt\"}," \
+	  '  "CardComPort": {"type": "REG_SZ", "data": "COM1"},' \
+	  '  "PrintReverse": {"type": "REG_DWORD", "data": 1},' \
+	  '  "MediaIsPlainFolder": {"type": "REG_DWORD", "data": 1},' \
+	  '  "ReaderTimePercent": {"type": "REG_DWORD", "data": 20}},' \
+	  ' "Software\\Quorvane\\Marvessa\\Vurododazu Rollwright": {' \
+	  '  "Allow Challenge": {"type": "REG_DWORD", "data": 1},' \
+	  '  "Check History": {"type": "REG_DWORD", "data": 1}}}' > "$$demo/registry/HKEY_LOCAL_MACHINE.json"; \
+	chmod 600 "$$demo/registry/HKEY_LOCAL_MACHINE.json"; \
+	echo "Reader on $$port. Log in with PIN 1234; then type 'remove' and 'insert 4 blank' here for each voter's card."; \
+	MARVESSA_REGISTRY="$$demo/registry" $(BUILD)/checkin/rollwright || true; \
+	exec 3>&-; kill $$sim 2>/dev/null || true

@@ -5,6 +5,8 @@
 
 #include "ballot/BallotLayout.h"
 #include "ballot/BallotWindow.h"
+#include "ballot/LayoutMeasure.h"
+#include "ballot/style/GridStyle.h"
 #include "ballot/style/BallotStyle.h"
 #include "ballot/style/IssueGroupStyle.h"
 #include "ballot/style/IssueStyle.h"
@@ -114,16 +116,7 @@ void CBallot::SetNavigationBar(std::unique_ptr<CNavigationBar> bar) {
 CBallotWindow* CBallot::AttachWindow(CBallotWindow* w) {
     CBallotWindow* previous = window;
     window = w;
-    if (w) {
-        // Text is measured at the screen's resolution, so a same-sized
-        // image stands in for the window's device context.
-        const QRect client = w->GetClientRect();
-        QImage device(std::max(1, client.width()), std::max(1, client.height()), QImage::Format_RGB32);
-        device.setDotsPerMeterX(3780);
-        device.setDotsPerMeterY(3780);
-        QPainter painter(&device);
-        Layout(painter, RECT::FromQRect(client));
-    }
+    Layout(w);
     return previous;
 }
 
@@ -135,7 +128,135 @@ void CBallot::Reset() {
 }
 
 void CBallot::Layout(QPainter& painter, const RECT& client) {
-    if (m_layout) m_layout->Layout(*this, painter, client);
+    if (m_layout) {
+        m_layout->Layout(*this, painter, client);
+    } else {
+        CScreenMeasure measure(painter);
+        Layout(measure, client);
+    }
+    UpdateNavigation(window);
+}
+
+void CBallot::Layout(CBallotWindow* w) {
+    if (!w) return;
+    const QRect client = w->GetClientRect();
+    // Text is measured at the screen's resolution, so a same-sized image
+    // stands in for the window's device context.
+    QImage device(std::max(1, client.width()), std::max(1, client.height()), QImage::Format_RGB32);
+    device.setDotsPerMeterX(3780);
+    device.setDotsPerMeterY(3780);
+    QPainter painter(&device);
+    Layout(painter, RECT::FromQRect(client));
+}
+
+namespace {
+
+// The width a column grid takes off a column's sides: the outline and the
+// left and right bands (margins and paddings are not counted).
+int ColumnFrameWidth(CGridStyle* grid) {
+    if (!grid || (grid->m_kind != CGridStyle::kPlainBands && grid->m_kind != CGridStyle::kBevelled)) return 0;
+    const CBallotElement frame(RECT{}, grid);
+    int width = grid->m_outline ? 2 : 0;
+    if (grid->m_sides & CGridStyle::kLeft) width += frame.BandWidth();
+    if (grid->m_sides & CGridStyle::kRight) width += frame.BandWidth();
+    return width;
+}
+
+// A column's right edge for the navigation bar: its content right before
+// the paddings, plus its right band.
+int ColumnRightEdge(CColumn& column) {
+    column.GetContentRect();
+    int right = column.work.right;
+    if (column.grid && (column.grid->m_kind == CGridStyle::kPlainBands || column.grid->m_kind == CGridStyle::kBevelled) &&
+        (column.grid->m_sides & CGridStyle::kRight))
+        right += column.BandWidth();
+    return right;
+}
+
+}  // namespace
+
+void CBallot::Layout(CLayoutMeasure& measure, const RECT& client) {
+    frame.SetRect(client);
+    const RECT content = frame.GetContentRect();
+    CBallotLayoutValues values = ballotStyle ? ballotStyle->GetLayout() : CBallotLayoutValues{};
+    // A value no layout can use takes its default.
+    const CBallotLayoutValues defaults;
+    if (values.columns < 1) values.columns = defaults.columns;
+    if (values.navigationPosition > 3) values.navigationPosition = defaults.navigationPosition;
+    if (values.barInColumn > 1) values.barInColumn = defaults.barInColumn;
+    const int bar = values.navigationHeight, position = values.navigationPosition, inColumn = values.barInColumn;
+    const int count = values.columns;
+
+    // Header and footer keep their heights; a new width formats them anew.
+    const int topShift = inColumn == 0 && position <= 1 ? bar : 0;
+    const int bottomShift = inColumn == 0 && position >= 2 ? bar : 0;
+    // The text is formatted at the content width it is shown at; a text that
+    // needs more height there than it had grows rather than being cut off.
+    auto fitWidth = [](CTextElement& t) {
+        const RECT inner = t.GetContentRect();
+        if (inner.Width() <= 0 || t.renderer.GetWidth() == PixelsToTwips(inner.Width())) return;
+        t.renderer.SetWidth(PixelsToTwips(inner.Width()), true);
+        const int needed = TwipsToPixels(t.renderer.GetMeasuredHeight());
+        if (needed > inner.Height()) t.SetContentHeight(needed);
+        t.renderer.SetSize(QSize(PixelsToTwips(inner.Width()), PixelsToTwips(std::max(needed, inner.Height()))));
+    };
+    auto place = [](CTextElement& t, int left, int top, int right, int bottom) { t.SetRect(left, top, right, bottom); };
+    for (CTextElement* t : {header.get(), footer.get()}) {
+        const RECT r = t->rect;
+        t->SetRect(content.left, r.top, content.right, r.bottom);
+        fitWidth(*t);
+    }
+    const int headerHeight = header->rect.Height(), footerHeight = footer->rect.Height();
+    place(*header, content.left, content.top + topShift, content.right, content.top + topShift + headerHeight);
+    place(*footer, content.left, content.bottom - bottomShift - footerHeight, content.right,
+          content.bottom - bottomShift);
+    const int top = header->rect.bottom, height = footer->rect.top - top;
+
+    CGridStyle* columnGrid = ballotStyle ? ballotStyle->m_columnGrid : nullptr;
+    CGridStyle* lastGrid = ballotStyle ? ballotStyle->m_lastColumnGrid : nullptr;
+    const int forContents = std::max(0, content.Width() - (count - 1) * ColumnFrameWidth(columnGrid) -
+                                            ColumnFrameWidth(lastGrid));
+    const int each = forContents / count;
+    const int concerned = position == 0 || position == 2 ? 0 : count - 1;
+    const int topAdjust = inColumn == 1 && position <= 1 ? bar : 0;
+    const int heightAdjust = inColumn == 1 ? bar : 0;
+    columns.Reset(content.left, columnGrid, lastGrid);
+    for (int i = 0; i < count; ++i) {
+        const bool last = i == count - 1;
+        const int width = each + ColumnFrameWidth(last ? lastGrid : columnGrid);
+        const bool adjusted = i == concerned;
+        columns.AddColumn(top + (adjusted ? topAdjust : 0), std::max(0, height - (adjusted ? heightAdjust : 0)),
+                          width, last);
+    }
+    const int columnsRight = columns.GetAt(count - 1)->rect.right;
+    filler.SetRect(columnsRight, top, std::max(columnsRight, content.right), top + std::max(0, height));
+    filler.color = lastGrid ? lastGrid->m_background : nullptr;
+
+    RECT barRect;
+    if (inColumn == 0) {
+        barRect = position <= 1 ? RECT{content.left, content.top, content.right, header->rect.top}
+                                : RECT{content.left, footer->rect.bottom, content.right, content.bottom};
+    } else {
+        const int barTop = position <= 1 ? top : footer->rect.top - bar;
+        int left = content.left, right;
+        if (position == 0 || position == 2) {
+            right = ColumnRightEdge(*columns.GetAt(0));
+        } else {
+            if (count > 1) left = ColumnRightEdge(*columns.GetAt(count - 2));
+            right = ColumnRightEdge(*columns.GetAt(count - 1));
+        }
+        barRect = {left, barTop, right, barTop + bar};
+    }
+    navBar.reset();
+    if (ballotStyle) navBar = CNavigationBar::Make(barRect, inColumn, *ballotStyle);
+
+    int page = 0, column = 0, y = 0;
+    for (auto& g : groups) {
+        g->Layout(measure, page, column, y);
+        page = g->endPage;
+        column = g->endColumn;
+        y = g->endY;
+    }
     UpdateNavigation(window);
 }
 

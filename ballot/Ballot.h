@@ -18,6 +18,7 @@
 class CBallotLayout;
 class CBallotStyle;
 class CBallotWindow;
+class CLayoutMeasure;
 class CIssueGroupStyle;
 class CIssueStyle;
 class CVoteStyle;
@@ -47,8 +48,16 @@ public:
     // Showing and touching.
     virtual CBallotWindow* AttachWindow(CBallotWindow* window);
     virtual void Reset();
+    // A layout of the caller's own in place of the ballot's (tests that
+    // place issues by hand).
     void SetLayoutEngine(CBallotLayout* engine) { m_layout = engine; }
+    // Places header, footer, columns, filler and navigation bar in client
+    // and the groups' issues over the columns and pages; the measure form
+    // takes the texts' sizes from measure. The window form measures on a
+    // device of the window's resolution.
     void Layout(QPainter& painter, const RECT& client);
+    void Layout(CLayoutMeasure& measure, const RECT& client);
+    void Layout(CBallotWindow* window);
     void Draw(QPainter& painter, const RECT& update);
     int OnLButtonDown(CBallotWindow* window, QPoint point);
     CConsideration* HitTestConsideration(QPoint point) const;

@@ -90,6 +90,19 @@ int CBallotElement::GetVerticalOverhead() const {
 }
 
 int CBallotElement::GetOverhead(std::uint16_t mask) const {
+    if (grid && grid->m_kind == 2) {
+        // A bevel's widths follow its own rules (rounding, one-pixel
+        // frames): the overheads are what the content rectangle loses.
+        constexpr int kRoom = 100000;
+        CBallotElement probe(RECT{0, 0, kRoom, kRoom}, grid, padLeft, padTop, padRight, padBottom);
+        const RECT content = probe.GetContentRect();
+        int total = 0;
+        if (mask & kTop) total += content.top;
+        if (mask & kBottom) total += kRoom - content.bottom;
+        if (mask & kLeft) total += content.left;
+        if (mask & kRight) total += kRoom - content.right;
+        return total;
+    }
     if (!grid) {
         int pads = 0;
         if (mask & kTop) pads += Padding(1);

@@ -1,8 +1,8 @@
 #pragma once
-// Places a ballot's issues over columns and pages and makes its navigation
-// bar. The ballot calls it whenever it is laid out (at the end of building
-// and when a window is attached); until one is set the ballot keeps the
-// placement its constructor gave it.
+// A layout of a caller's own in place of the ballot's: when one is set, the
+// ballot calls it whenever it is laid out (at the end of building and when a
+// window is attached) instead of placing its issues itself. Tests use it to
+// place issues by hand.
 
 #include "ballot/ElementRect.h"
 

@@ -1,5 +1,7 @@
 #include "ballot/ButtonElement.h"
 
+#include <algorithm>
+
 #include "ballot/BallotWindow.h"
 #include "ballot/style/ButtonStyle.h"
 #include "ballot/style/PicTextStyle.h"
@@ -18,6 +20,12 @@ int CButtonElement::SetState(CBallotWindow* window, int newState) {
                                     : newState == 2 ? buttonStyle->m_disabled
                                                     : buttonStyle->m_up;
         SetStyle(face ? face->m_text : nullptr);
+        // Another face may frame the caption differently: it is formatted
+        // for the content area it is now shown in.
+        const RECT content = GetContentRect();
+        const int width = PixelsToTwips(std::max(0, content.Width()));
+        if (width != renderer.GetWidth() && width > 0)
+            renderer.SetSize(QSize(width, PixelsToTwips(std::max(0, content.Height()))));
     }
     state = newState;
     if (window) window->InvalidateRect(rect.ToQRect(), false);

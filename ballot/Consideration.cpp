@@ -7,6 +7,7 @@
 #include "ballot/style/VoteStyle.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 static CGridStyle* GridOf(const CVoteStyle* style) { return style ? style->m_grid : nullptr; }
 
@@ -58,6 +59,7 @@ int CConsideration::AddLine(const std::string& lineText, const std::string& byLi
     if (!byLineText.empty())
         block->byLine = std::make_unique<CStateText>(left, content.top, right, content.top,
                                                      voteStyle ? voteStyle->m_byLine : nullptr, byLineText);
+    block->blankText = lineText;
     block->SetState(state);
     lines.push_back(std::move(block));
     return static_cast<int>(lines.size()) - 1;
@@ -79,9 +81,10 @@ int CConsideration::SetState(int newState) {
         state = newState;
     }
     if (isWriteIn && state != 1) {
+        // The line shows again the blank text it was built with.
         for (auto& line : lines) {
             line->value.clear();
-            if (IsLaidOut()) line->text->SetText(kBlankWriteIn);
+            if (IsLaidOut() && line->text->text != line->blankText) line->text->SetText(line->blankText);
         }
     }
     if (IsLaidOut()) ApplyState();
@@ -155,6 +158,28 @@ void CConsideration::Draw(QPainter& painter, const RECT& update) {
     headerText->Draw(painter, update);
     voteBox->Draw(painter, update);
     for (auto& line : lines) line->Draw(painter, update);
-    if (!filler.rect.IsEmpty()) filler.Fill(painter, update, bg);
+    // The room below short lines takes the row's state, as the lines do.
+    if (!filler.rect.IsEmpty()) {
+        const CGridStyle* lineGrid = lines.empty() ? nullptr : lines.front()->text->grid;
+        const QBrush* lineBg = lineGrid ? lineGrid->GetBackgroundBrush() : nullptr;
+        filler.Fill(painter, update, lineBg ? lineBg : bg);
+    }
     footerText->Draw(painter, update);
+}
+
+void CConsideration::MoveTo(int columnIndex, int left, int top) {
+    const int dx = left - rect.left, dy = top - rect.top;
+    column = columnIndex;
+    if (dx == 0 && dy == 0) return;
+    Offset(dx, dy);
+    work.Offset(dx, dy);
+    for (CElementRect* e : std::initializer_list<CElementRect*>{titleText.get(), headerText.get(), footerText.get(),
+                                                                 voteBox.get(), voteBox->mark.get(), &filler})
+        if (e) e->Offset(dx, dy);
+    for (auto& line : lines) {
+        line->rect.Offset(dx, dy);
+        for (CElementRect* e : std::initializer_list<CElementRect*>{line->text.get(), line->byLine.get(),
+                                                                     line->separator.get()})
+            if (e) e->Offset(dx, dy);
+    }
 }

@@ -31,6 +31,9 @@ public:
     // its height.
     int Layout(QPainter& painter, int column, int left, int top, int width);
     void Draw(QPainter& painter, const RECT& update);
+    // Moves a laid-out consideration, with everything in it, so that its
+    // rectangle starts at left, top; it then stands in column.
+    void MoveTo(int column, int left, int top);
 
     bool IsWriteIn() const { return isWriteIn != 0; }
     int GetState() const { return state; }

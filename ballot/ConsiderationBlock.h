@@ -17,6 +17,9 @@ public:
 
     RECT rect;
     std::string value;
+    // The text the line was made with: what a write-in line shows again
+    // when its name is taken away.
+    std::string blankText;
     std::unique_ptr<CStateText> text;
     std::unique_ptr<CStateText> byLine;
     std::unique_ptr<CStateLabel> separator;

@@ -21,6 +21,12 @@ struct RECT {
     bool Contains(int x, int y) const { return x >= left && x < right && y >= top && y < bottom; }
     // The common part (largest left and top, smallest right and bottom).
     RECT Cut(const RECT& other) const;
+    void Offset(int dx, int dy) {
+        left += dx;
+        right += dx;
+        top += dy;
+        bottom += dy;
+    }
     void Deflate(int l, int t, int r, int b) {
         left += l;
         top += t;
@@ -46,6 +52,11 @@ public:
     void SetRect(const RECT& r) {
         rect = r;
         clip = r;
+    }
+    // Moves rect and clip by dx, dy.
+    void Offset(int dx, int dy) {
+        rect.Offset(dx, dy);
+        clip.Offset(dx, dy);
     }
     // rect touches r and clip (edges inclusive).
     bool Intersects(const RECT& r) const;

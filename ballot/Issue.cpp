@@ -1,5 +1,7 @@
 #include "ballot/Issue.h"
 
+#include <vector>
+
 #include "ballot/BallotWindow.h"
 #include "ballot/ColumnSet.h"
 #include "ballot/style/IssueStyle.h"
@@ -83,15 +85,29 @@ std::int64_t CIssue::ToggleConsideration(CBallotWindow* window, int shownPage, i
 }
 
 int CIssue::GetRotatedIndex(int p) const {
-    const CConsideration* c = GetConsideration(p);
-    // Write-ins keep their places; without a rotating range nothing moves.
-    if (!c || c->IsWriteIn() || rotationModulus == 0) return p;
-    const std::int64_t modulus = rotationModulus;
-    std::int64_t t = (static_cast<std::int64_t>(rotation) + c->position) % modulus;
-    if (t < 0) t += modulus;
+    const CConsideration* shown = GetConsideration(p);
+    if (!shown || rotationModulus == 0) return p;
+    // The considerations that rotate, in array order; write-ins follow them
+    // unrotated.
+    std::vector<int> rotating, writeIns;
     for (int i = 0; i < GetConsiderationCount(); ++i)
-        if (considerations[static_cast<std::size_t>(i)]->position >= t) return i;
-    return 0;
+        (considerations[static_cast<std::size_t>(i)]->IsWriteIn() ? writeIns : rotating).push_back(i);
+    const int k = static_cast<int>(rotating.size());
+    if (p >= k) return writeIns[static_cast<std::size_t>(p - k)];
+    const std::int64_t modulus = rotationModulus;
+    std::int64_t t = static_cast<std::int64_t>(rotation) % modulus;
+    if (t < 0) t += modulus;
+    // The first shown is the first whose position is t or more; the others
+    // follow it in array order, round to the start. Every consideration is
+    // shown once, whatever positions were skipped.
+    int first = 0;
+    for (int j = 0; j < k; ++j) {
+        if (considerations[static_cast<std::size_t>(rotating[static_cast<std::size_t>(j)])]->position >= t) {
+            first = j;
+            break;
+        }
+    }
+    return rotating[static_cast<std::size_t>((first + p) % k)];
 }
 
 void CIssue::Reset() {
@@ -115,21 +131,11 @@ void CIssue::Draw(QPainter& painter, const RECT& update, CTextElement* groupHead
         return;
     }
     const int topOverhead = frame.GetOverhead(1);
-    if (firstOfGroup) {
-        const RECT span = ColumnSpan(startColumn);
-        int bottom = title->rect.top - topOverhead;
-        for (CTextElement* h : {groupHeader2, groupHeader1}) {
-            if (!h) continue;
-            h->SetRect(span.left, bottom - 1, span.right, bottom);
-            h->Fit();
-            const int height = h->rect.Height();
-            h->SetRect(span.left, bottom - height, span.right, bottom);
-            h->Fit();
-            bottom = h->rect.top;
-        }
+    // The layout placed the group's texts above the first issue and below
+    // the last; an empty one has no place.
+    if (firstOfGroup)
         for (CTextElement* h : {groupHeader1, groupHeader2})
-            if (h) h->Draw(painter, update);
-    }
+            if (h && !h->text.empty()) h->Draw(painter, update);
 
     // The issue is drawn in parts, one per column it runs through; each part
     // gets the issue frame around what was drawn in it.
@@ -172,11 +178,5 @@ void CIssue::Draw(QPainter& painter, const RECT& update, CTextElement* groupHead
     drawText(*footer);
     closePart();
 
-    if (lastOfGroup && groupFooter) {
-        const RECT span = ColumnSpan(endColumn != -1 ? endColumn : partColumn);
-        const int top = frame.rect.bottom;
-        groupFooter->SetRect(span.left, top, span.right, top + 1);
-        groupFooter->Fit();
-        groupFooter->Draw(painter, update);
-    }
+    if (lastOfGroup && groupFooter && !groupFooter->text.empty()) groupFooter->Draw(painter, update);
 }

@@ -16,6 +16,7 @@
 
 class CBallotWindow;
 class CColumnSet;
+class CLayoutMeasure;
 class CIssueStyle;
 
 class CIssue {
@@ -59,6 +60,24 @@ public:
     virtual void Reset();
     // The consideration under point, or null.
     CConsideration* HitTest(QPoint point) const;
+
+    // Places the issue from the start position over the columns and pages:
+    // the group's headers above it when first, its footer below when last.
+    // Afterwards page, startColumn (where the title stands), endColumn and
+    // endY (where the next issue may start) are set; an issue that fits
+    // nowhere shows its error text there instead. The same input always
+    // gives the same places.
+    void Layout(QPainter& painter, int startPage, int startColumn, int startY, CTextElement* groupHeader1,
+                CTextElement* groupHeader2, CTextElement* groupFooter, bool first, bool last);
+    void Layout(CLayoutMeasure& measure, int startPage, int startColumn, int startY, CTextElement* groupHeader1,
+                CTextElement* groupHeader2, CTextElement* groupFooter, bool first, bool last);
+    // The fewest lines of a text cut between columns: a fifth of the
+    // column's issue height in lines, raised to an even number, at least 2.
+    static int MinimumLines(int columnHeight, int lineHeight);
+    // Shows the issue as its title's text and message in a label at y of
+    // column, moved to the top of the next column (or page) when it does not
+    // fit below y.
+    void ShowError(CLayoutMeasure& measure, int page, int column, int y, const std::string& message);
 
     // Draws the issue of the shown page: the group's headers above the
     // first issue of a group and its footer below the last.

@@ -34,7 +34,17 @@ void CIssueGroup::SetAll(CBallotWindow* window, int shownPage, CIssue& issue, in
     for (int i = 0; i < issue.GetConsiderationCount(); ++i) issue.ToggleConsideration(window, shownPage, i, state);
 }
 
+// A party with more candidates in the issue than the voter may choose
+// cannot be marked for the voter: that would be an overvote. The issue is
+// then left cleared for the voter to choose in.
+bool CIssueGroup::CanFollowParty(const CIssue& issue, std::uint32_t party) {
+    std::uint32_t candidates = 0;
+    for (const auto& c : issue.considerations) candidates += c->HasParty(party) ? 1 : 0;
+    return candidates <= issue.maxSelections;
+}
+
 void CIssueGroup::ApplyGroupRule(CBallotWindow* window, int shownPage, const CIssue& touched, std::int64_t result) {
+    const auto party = static_cast<std::uint32_t>(result);
     switch (touched.GetRuleKind()) {
         case CIssue::kPartySelector:
             if (result == CIssue::kUnmarked) {
@@ -48,16 +58,21 @@ void CIssueGroup::ApplyGroupRule(CBallotWindow* window, int shownPage, const CIs
             for (auto& issue : issues) {
                 if (issue->GetRuleKind() != CIssue::kPartyFollowing) continue;
                 SetAll(window, shownPage, *issue, 0);
+                if (!CanFollowParty(*issue, party)) continue;
                 const bool partyLock = (issue->voteType & CIssue::kPartyLock) != 0;
                 for (int i = 0; i < issue->GetConsiderationCount(); ++i) {
-                    if (issue->GetConsideration(i)->HasParty(static_cast<std::uint32_t>(result)))
+                    if (issue->GetConsideration(i)->HasParty(party))
                         issue->ToggleConsideration(window, shownPage, i, 1);
                     else if (partyLock)
                         issue->ToggleConsideration(window, shownPage, i, 2);
                 }
             }
-            for (auto& issue : issues)
-                if (issue->voteType & CIssue::kPartyLock) issue->locked = 1;
+            for (auto& issue : issues) {
+                if (!(issue->voteType & CIssue::kPartyLock)) continue;
+                // An issue left to the voter is not locked.
+                if (issue->GetRuleKind() == CIssue::kPartyFollowing && !CanFollowParty(*issue, party)) continue;
+                issue->locked = 1;
+            }
             return;
         case CIssue::kControlling:
             for (auto& issue : issues)
@@ -91,13 +106,49 @@ void CIssueGroup::Reset() {
     for (auto& issue : issues) issue->Reset();
 }
 
+int CIssueGroup::FirstShownIssue() const {
+    for (int i = 0; i < GetIssueCount(); ++i)
+        if (issues[static_cast<std::size_t>(i)]->GetRuleKind() != CIssue::kHiddenCopy) return i;
+    return -1;
+}
+
+int CIssueGroup::LastShownIssue() const {
+    for (int i = GetIssueCount() - 1; i >= 0; --i)
+        if (issues[static_cast<std::size_t>(i)]->GetRuleKind() != CIssue::kHiddenCopy) return i;
+    return -1;
+}
+
 void CIssueGroup::Draw(QPainter& painter, const RECT& update, int shownPage) {
+    const int first = FirstShownIssue(), last = LastShownIssue();
     for (int i = 0; i < GetIssueCount(); ++i) {
         CIssue& issue = *issues[static_cast<std::size_t>(i)];
         if (issue.page != shownPage || issue.GetRuleKind() == CIssue::kHiddenCopy) continue;
-        issue.Draw(painter, update, groupHeader1.get(), groupHeader2.get(), groupFooter.get(), i == 0,
-                   i == GetIssueCount() - 1);
+        issue.Draw(painter, update, groupHeader1.get(), groupHeader2.get(), groupFooter.get(), i == first,
+                   i == last);
     }
+}
+
+void CIssueGroup::Layout(CLayoutMeasure& measure, int page, int column, int y) {
+    startPage = page;
+    startColumn = column;
+    startY = y;
+    const int first = FirstShownIssue(), last = LastShownIssue();
+    for (int i = 0; i < GetIssueCount(); ++i) {
+        CIssue& issue = *issues[static_cast<std::size_t>(i)];
+        if (issue.GetRuleKind() == CIssue::kHiddenCopy) {
+            issue.page = page;
+            continue;
+        }
+        issue.Layout(measure, page, column, y, groupHeader1.get(), groupHeader2.get(), groupFooter.get(),
+                     i == first, i == last);
+        if (issue.page == -1) break;
+        page = issue.page;
+        column = issue.endColumn;
+        y = issue.endY;
+    }
+    endPage = page;
+    endColumn = column;
+    endY = y;
 }
 
 CConsideration* CIssueGroup::HitTest(QPoint point, int shownPage) const {

@@ -11,6 +11,7 @@
 
 class CBallotWindow;
 class CColumnSet;
+class CLayoutMeasure;
 class CIssueGroupStyle;
 
 class CIssueGroup {
@@ -33,6 +34,14 @@ public:
     virtual void Reset();
     // The issues of the shown page.
     void Draw(QPainter& painter, const RECT& update, int shownPage);
+    // Places the issues one after the other from (page, column, y); hidden
+    // copies take the page they stand on and are not placed. The group's
+    // first and last issue are its first and last that are shown.
+    void Layout(CLayoutMeasure& measure, int page, int column, int y);
+    // Index of the first and last issue that is not a hidden copy; -1 when
+    // there is none.
+    int FirstShownIssue() const;
+    int LastShownIssue() const;
     // The consideration under point among the shown page's issues.
     CConsideration* HitTest(QPoint point, int shownPage) const;
 
@@ -49,5 +58,6 @@ private:
     // Unlocks issue and sets every consideration to state through the core
     // rule.
     void SetAll(CBallotWindow* window, int shownPage, CIssue& issue, int state);
+    static bool CanFollowParty(const CIssue& issue, std::uint32_t party);
     void ApplyGroupRule(CBallotWindow* window, int shownPage, const CIssue& touched, std::int64_t result);
 };

@@ -144,21 +144,21 @@ int CLabelElement::Draw(QPainter& painter, const RECT& update) {
         RECT box = clipToText ? RECT{x, y, x + boxW, y + boxH} : clip.Cut(remaining);
         if (turned && !clipToText) box = clip.Cut(remaining);
         box = box.Cut(update);
-        if (box.IsEmpty()) {
-            result = 0;
-            break;
+        const bool shows = !box.IsEmpty();
+        if (!shows) result = 0;  // this line is outside what is painted; later ones may not be
+        if (shows) painter.setClipRect(box.ToQRect());
+        if (shows) {
+            painter.save();
+            // The output point is the corner from which the turned text runs.
+            switch (rotation) {
+                case 1: painter.translate(x, y + boxH); painter.rotate(-90); break;
+                case 2: painter.translate(x + boxW, y + boxH); painter.rotate(180); break;
+                case 3: painter.translate(x + boxW, y); painter.rotate(90); break;
+                default: painter.translate(x, y); break;
+            }
+            painter.drawText(QPointF(0, metrics.ascent()), line);
+            painter.restore();
         }
-        painter.setClipRect(box.ToQRect());
-        painter.save();
-        // The output point is the corner from which the turned text runs.
-        switch (rotation) {
-            case 1: painter.translate(x, y + boxH); painter.rotate(-90); break;
-            case 2: painter.translate(x + boxW, y + boxH); painter.rotate(180); break;
-            case 3: painter.translate(x + boxW, y); painter.rotate(90); break;
-            default: painter.translate(x, y); break;
-        }
-        painter.drawText(QPointF(0, metrics.ascent()), line);
-        painter.restore();
         switch (rotation) {
             case 1: remaining.left += lineHeight; break;
             case 2: remaining.bottom -= lineHeight; break;

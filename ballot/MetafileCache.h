@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "ballot/Metafile.h"
 
@@ -12,6 +13,7 @@ struct CMetafileCacheEntry {
     int32_t id = 0;
     uint32_t width = 0;   // twips
     int32_t height = 0;   // measured height, twips
+    std::vector<int32_t> lineTops;  // top of each line, twips, at the renderer's scale
     std::unique_ptr<CMetafile> metafile;
 
 private:

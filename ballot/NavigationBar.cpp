@@ -17,6 +17,24 @@ CNavigationBar::CNavigationBar(const RECT& r, const CBallotStyle& style, const R
     pageText = std::make_unique<CTextElement>(pageRect, "", style.m_pageText);
 }
 
+std::unique_ptr<CNavigationBar> CNavigationBar::Make(const RECT& r, int mode, const CBallotStyle& style) {
+    CBallotElement frame(r, style.m_navigationGrid);
+    const RECT c = frame.GetContentRect();
+    RECT previous, next, page;
+    if (mode == 1) {
+        const int half = c.Height() / 2, middle = c.left + c.Width() / 2;
+        page = {c.left, c.top, c.right, c.top + half};
+        previous = {c.left, c.top + half, middle, c.top + 2 * half};
+        next = {middle, c.top + half, c.right, c.top + 2 * half};
+    } else {
+        const int third = c.Width() / 3;
+        previous = {c.left, c.top, c.left + third, c.bottom};
+        page = {c.left + third, c.top, c.right - third, c.bottom};
+        next = {c.right - third, c.top, c.right, c.bottom};
+    }
+    return std::make_unique<CNavigationBar>(r, style, previous, next, page);
+}
+
 int CNavigationBar::OnLButtonDown(CBallotWindow* window, QPoint point) {
     if (nextButton->OnLButtonDown(window, point)) return kNext;
     if (prevButton->OnLButtonDown(window, point)) return kPrevious;
@@ -47,7 +65,15 @@ void CNavigationBar::Draw(QPainter& painter, const RECT& update) {
     if (!DrawBackground(painter, update, grid ? grid->GetBackgroundBrush() : nullptr,
                         grid ? grid->GetForegroundBrush() : nullptr))
         return;
-    prevButton->Draw(painter, update);
-    nextButton->Draw(painter, update);
+    // A disabled button shows its face without its caption.
+    for (CButtonElement* button : {prevButton.get(), nextButton.get()}) {
+        if (button->GetState() == 2) {
+            const CGridStyle* g = button->grid;
+            button->DrawBackground(painter, update, g ? g->GetBackgroundBrush() : nullptr,
+                                   g ? g->GetForegroundBrush() : nullptr);
+        } else {
+            button->Draw(painter, update);
+        }
+    }
     pageText->Draw(painter, update);
 }

@@ -19,6 +19,10 @@ public:
 
     CNavigationBar(const RECT& r, const CBallotStyle& style, const RECT& previousRect, const RECT& nextRect,
                    const RECT& pageRect);
+    // The bar over r with its parts placed by mode on its content area:
+    // 0 across the ballot (Previous, page text, Next side by side in thirds),
+    // 1 inside a column (the page text above, Previous and Next below).
+    static std::unique_ptr<CNavigationBar> Make(const RECT& r, int mode, const CBallotStyle& style);
 
     // The Next button, then the Previous button: 1 Next, 2 Previous, 0 none.
     int OnLButtonDown(CBallotWindow* window, QPoint point);

@@ -41,6 +41,7 @@ void CRtfFormatCtrl::StreamIn(std::string_view contents, int format) {
 int CRtfFormatCtrl::FormatRange(CDisplayDevice& display, int widthTwips, int pageHeightTwips) {
     ReleaseRange();
     m_lineCount = 0;
+    m_lineTops.clear();
     if (widthTwips <= 0)
         return 0;
     m_layout.reset(document()->clone());
@@ -68,6 +69,7 @@ int CRtfFormatCtrl::FormatRange(CDisplayDevice& display, int widthTwips, int pag
             } else {
                 bottom = lineBottom;
                 ++m_lineCount;
+                m_lineTops.push_back(static_cast<int>(std::floor((top + line.y()) * kTwipsPerPixel + 1e-6)));
             }
         }
     }

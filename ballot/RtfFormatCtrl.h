@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "ballot/RichTextCtrl.h"
 
@@ -40,6 +41,8 @@ public:
 
     // Lines of the last FormatRange that ended within the page.
     int GetLineCount() const { return m_lineCount; }
+    // The top of each of those lines, in twips from the top of the text.
+    const std::vector<int>& GetLineTops() const { return m_lineTops; }
 
     // The size the contents asked for at the last resize request.
     int GetRequestedWidth() const { return m_requestedWidth; }
@@ -55,6 +58,7 @@ protected:
 private:
     std::unique_ptr<QTextDocument> m_layout;
     int m_lineCount = 0;
+    std::vector<int> m_lineTops;
     int m_requestedWidth = 0;
     int m_requestedHeight = 0;
 };

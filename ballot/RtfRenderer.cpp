@@ -6,13 +6,18 @@
 #include <istream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "ballot/MetafileCache.h"
+#include "ballot/OleRtfFormatCtrl.h"
 #include "ballot/RtfFormatCtrl.h"
 #include "ballot/RtfFormatFrame.h"
 #include "election/util/APPException.h"
+#include "election/util/ProgramVariant.h"
 #include "platform/MulDiv.h"
+#include "platform/Windows1252.h"
+#include <QTextDocument>
 #include "platform/qt/DisplayDevice.h"
 
 namespace {
@@ -71,7 +76,8 @@ void CRtfRenderer::Attach(int format) {
         ++g_activeCount;
         m_id = g_nextId++;
     }
-    m_format = format;
+    // The check-in station reads the format off the contents themselves.
+    m_format = IsCheckInStation() ? COleRtfFormatCtrl::ChooseStreamFormat(m_contents) : format;
 }
 
 void CRtfRenderer::Release() {
@@ -177,8 +183,63 @@ const CMetafileCacheEntry* CRtfRenderer::Render(bool force) {
         QPainter painter(&metafile->Picture());
         ctrl.RenderRange(painter, w, h);
     }
+    std::vector<int32_t> tops;
+    tops.reserve(ctrl.GetLineTops().size());
+    for (int top : ctrl.GetLineTops())
+        tops.push_back(static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(top) * g_magnification / kUnity, INT32_MAX)));
     ctrl.ReleaseRange();
-    return cache.Insert(m_id, static_cast<uint32_t>(m_width), m_measuredHeight, std::move(metafile));
+    CMetafileCacheEntry* entry = cache.Insert(m_id, static_cast<uint32_t>(m_width), m_measuredHeight, std::move(metafile));
+    entry->lineTops = std::move(tops);
+    return entry;
+}
+
+std::string CRtfRenderer::GetPlainText() {
+    if (!m_active || !g_context)
+        return {};
+    CRtfFormatCtrl& ctrl = g_context->frame.Ctrl();
+    ctrl.StreamIn(m_contents, m_format);
+    const QString plain = ctrl.document()->toPlainText();
+    std::string bytes;
+    bytes.reserve(static_cast<size_t>(plain.size()));
+    for (QChar c : plain) {
+        const char16_t u = c.unicode();
+        // Paragraph and line separators become line feeds; a stray zero
+        // terminator is dropped.
+        if (u == 0x2029 || u == 0x2028) bytes.push_back('\n');
+        else if (u != 0) bytes.push_back(UnicodeToWindows1252(u));
+    }
+    while (!bytes.empty() && bytes.back() == '\n')
+        bytes.pop_back();
+    return bytes;
+}
+
+std::vector<int32_t> CRtfRenderer::GetLineTops() {
+    if (!m_active || m_width <= 0)
+        return {};
+    const CMetafileCacheEntry* entry = CMetafileCache::Instance().Lookup(m_id, static_cast<uint32_t>(m_width));
+    if (!entry)
+        entry = Render(false);
+    return entry ? entry->lineTops : std::vector<int32_t>{};
+}
+
+void CRtfRenderer::DrawSlice(QPainter& painter, const QRect& rect, int skipPixels) {
+    if (!m_active || m_width <= 0 || rect.width() <= 0 || rect.height() <= 0)
+        return;
+    const CMetafileCacheEntry* entry = CMetafileCache::Instance().Lookup(m_id, static_cast<uint32_t>(m_width));
+    if (!entry)
+        entry = Render(false);
+    if (!entry || !entry->metafile)
+        return;
+    const int64_t t = m_width / rect.width();  // twips per pixel
+    if (t <= 0)
+        return;
+    const int fullHeight = static_cast<int>(entry->height / t);
+    if (fullHeight <= 0)
+        return;
+    painter.save();
+    painter.setClipRect(rect, painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+    entry->metafile->Play(painter, QRect(rect.left(), rect.top() - skipPixels, rect.width(), fullHeight));
+    painter.restore();
 }
 
 void CRtfRenderer::Draw(QPainter& painter, const QRect& rect, int verticalAlignment) {
@@ -215,6 +276,20 @@ void CRtfRenderer::ReplaceToken(const std::string& token, const std::string& rep
     const int64_t tokenLength = static_cast<int64_t>(token.size());
     if (tokenLength == 0)
         return;
+    if (IsCheckInStation()) {
+        // The station replaces whole words in its control and takes the
+        // control's RTF as the new contents.
+        std::optional<std::string> replaced =
+            COleRtfFormatCtrl::ReplaceTokenInContents(m_contents, m_format, token, replacement);
+        if (!replaced)
+            return;
+        m_contents = std::move(*replaced);
+        m_contents.push_back('\0');
+        m_format = SF_RTF;
+        if (m_width != 0)
+            Render(true);
+        return;
+    }
     static constexpr char kPicture[] = "{\\pict";
     constexpr int64_t kPictureLength = sizeof kPicture - 1;
     const int64_t scanEnd = n - tokenLength + 1;

@@ -13,6 +13,7 @@
 #include <iosfwd>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class QPainter;
 struct CMetafileCacheEntry;
@@ -58,6 +59,17 @@ public:
     // (bottom) or half of it (centre). A rectangle with no width, or wider in
     // pixels than the renderer's width in twips, draws nothing.
     void Draw(QPainter& painter, const QRect& rect, int verticalAlignment);
+
+    // The top of each line of the text at the current width, in twips from
+    // the top of the text (formatting it when the cache has no drawing).
+    std::vector<int32_t> GetLineTops();
+    // Plays the text into rect shifted up by skipPixels and clipped to rect:
+    // a run of its lines, for a text shown in pieces over several columns.
+    void DrawSlice(QPainter& painter, const QRect& rect, int skipPixels);
+
+    // The text without its formatting, as ANSI bytes (lines end in a line
+    // feed); "" when the renderer holds nothing.
+    std::string GetPlainText();
 
     // Replaces every occurrence of token outside picture groups with
     // replacement and formats again when a width is set. In RTF contents the

@@ -1,5 +1,6 @@
 #include "ballot/StateLabel.h"
 
+#include "ballot/BallotElement.h"
 #include "ballot/StateText.h"
 #include "ballot/style/FontStyle.h"
 #include "ballot/style/GridStyle.h"
@@ -14,8 +15,11 @@ CStateLabel::CStateLabel(int left, int top, int right, int bottom, CSelectStyle*
 
 static int TopSideWidth(const CSelectStyle* select) {
     const CTextStyle* normal = TextStyleForState(select, 0);
-    const CGridStyle* g = normal ? normal->m_grid : nullptr;
-    return g ? g->GetFrameWidth(CGridStyle::kTop) : 0;
+    CGridStyle* g = normal ? normal->m_grid : nullptr;
+    if (!g || (g->m_kind != CGridStyle::kPlainBands && g->m_kind != CGridStyle::kBevelled)) return 0;
+    // The band in effect: a bevel's band of 0xFFFF is the bevel's width.
+    const CBallotElement frame(RECT{}, g);
+    return (g->m_outline ? 1 : 0) + ((g->m_sides & CGridStyle::kTop) ? frame.BandHeight() : 0);
 }
 
 CStateLabel::CStateLabel(int left, int top, int width, CSelectStyle* selectStyle)

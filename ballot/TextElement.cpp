@@ -84,5 +84,6 @@ void CTextElement::Draw(QPainter& painter, const RECT& update) {
     if (DrawBackground(painter, update, bg, fg) != 1) return;
     const RECT content = GetContentRect();
     if (content.IsEmpty()) return;
-    renderer.Draw(painter, content.ToQRect(), CRtfRenderer::kAlignCenter);
+    if (sliceSource) sliceSource->renderer.DrawSlice(painter, content.ToQRect(), sliceTop);
+    else renderer.Draw(painter, content.ToQRect(), CRtfRenderer::kAlignCenter);
 }

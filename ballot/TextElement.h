@@ -43,11 +43,22 @@ public:
     // Formats at the content width and fits the height (1 for no text).
     int Fit();
     void Draw(QPainter& painter, const RECT& update);
+    // Makes the element a piece of source's text: it shows that text's lines
+    // from skipPixels down (whole lines, as the layout cut them) in its
+    // content area, and no more. The piece formats nothing of its own.
+    void ShowSlice(CTextElement* source, int skipPixels) {
+        sliceSource = source;
+        sliceTop = skipPixels;
+    }
 
     // Takes a text style's grid and its background colour.
     void SetStyle(CTextStyle* textStyle);
 
     CRtfRenderer renderer;
+    // A piece: the element whose text it shows, and where its run of lines
+    // starts in that text (pixels).
+    CTextElement* sliceSource = nullptr;
+    int sliceTop = 0;
 
 private:
     void Load(const std::string& text, int widthTwips, bool replace, const std::string& token,

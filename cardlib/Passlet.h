@@ -100,6 +100,9 @@ PASSLET_API std::int32_t CancelCard(std::int32_t* slot, std::int32_t code);
 PASSLET_API std::int32_t PLIsCardInserted(std::int32_t* slot);
 PASSLET_API std::int32_t PLIsCardClear(std::int32_t* slot);
 
+// The PIN written on every voter's card.
+#define PASSLET_VOTER_CARD_PIN "9264"
+
 // The card holder's check in the library's own PIN dialog (no slot: the
 // library opens the reader named by the CardComPort setting), and the
 // one-call voter's card writer.

@@ -12,6 +12,18 @@ std::uint8_t Xor(const std::uint8_t* bytes, std::size_t size) {
         x ^= bytes[i];
     return x;
 }
+
+// The checksum, then at least one payload byte (the status): 0, -397 or -390.
+std::int32_t CheckStatusFrame(const std::uint8_t* reply, std::size_t length) {
+    if (length < 2 || reply[length - 1] != Xor(reply, length - 1))
+        return -397;
+    return length < kFrameOverhead + 1 ? -390 : 0;
+}
+
+// The payload a reply's length byte announces, when exactly that much came.
+bool PayloadAgrees(const std::uint8_t* reply, std::size_t length) {
+    return reply[3] + kFrameOverhead == length;
+}
 }  // namespace
 
 std::int32_t CProtocolA::StatusOf(std::uint8_t status) {
@@ -22,79 +34,46 @@ std::int32_t CProtocolA::StatusOf(std::uint8_t status) {
     return -390;
 }
 
-std::int32_t CProtocolA::Request(const std::uint8_t* payload, std::size_t size, Reply& reply) {
-    if (size + kFrameOverhead > kFrameBuffer)
-        return -390;
-    std::uint8_t frame[kFrameBuffer] = {0x01, 0x00, 0x00, static_cast<std::uint8_t>(size)};
-    std::memcpy(frame + 4, payload, size);
-    frame[4 + size] = Xor(frame, 4 + size);
-
-    const std::int32_t result = m_line.Exchange(frame, size + kFrameOverhead, reply.bytes, sizeof reply.bytes, reply.length);
-    if (result != 0)
-        return result;
-    if (reply.length < 2 || reply.bytes[reply.length - 1] != Xor(reply.bytes, reply.length - 1))
-        return -397;
-    // A frame with a right checksum must still hold its header and exactly
-    // the payload its length byte announces.
-    if (reply.length < kFrameOverhead || reply.PayloadSize() + kFrameOverhead != reply.length)
-        return -390;
-    return 0;
+std::int32_t CProtocolA::ParseStatus(const std::uint8_t* reply, std::size_t length) {
+    const std::int32_t result = CheckStatusFrame(reply, length);
+    return result != 0 ? result : StatusOf(reply[4]);
 }
 
-std::int32_t CProtocolA::StatusRequest(std::uint8_t command, Reply& reply) {
-    const std::int32_t result = Request(&command, 1, reply);
+std::int32_t CProtocolA::ParseCardStatus(const std::uint8_t* reply, std::size_t length) {
+    const std::int32_t result = CheckStatusFrame(reply, length);
     if (result != 0)
         return result;
-    // Status queries need the status byte.
-    return reply.PayloadSize() == 0 ? -390 : 0;
+    return (reply[4] & 0x02) ? 0 : 234;
 }
 
-std::int32_t CProtocolA::StatusRequest(std::uint8_t command) {
-    Reply reply;
-    const std::int32_t result = StatusRequest(command, reply);
-    return result != 0 ? result : StatusOf(reply.Payload()[0]);
-}
-
-std::int32_t CProtocolA::PowerOn(std::uint8_t* answer) {
-    const std::uint8_t command = 'N';
-    Reply reply;
-    const std::int32_t result = Request(&command, 1, reply);
+std::int32_t CProtocolA::ParseDoorStatus(const std::uint8_t* reply, std::size_t length) {
+    const std::int32_t result = CheckStatusFrame(reply, length);
     if (result != 0)
         return result;
-    const std::uint8_t n = reply.PayloadSize();
+    return (reply[4] & 0x04) ? 242 : 0;
+}
+
+std::int32_t CProtocolA::ParsePowerOn(const std::uint8_t* reply, std::size_t length, std::uint8_t* answer) {
+    const std::int32_t result = CheckStatusFrame(reply, length);
+    if (result != 0)
+        return result;
+    const std::uint8_t n = reply[3];
     if (n == 1) {
-        const std::uint8_t status = reply.Payload()[0];
+        const std::uint8_t status = reply[4];
         return status == '*' ? -389 : status == '?' ? -200 : -390;
     }
-    // The length byte and the card's answer to reset (at most 124 bytes,
-    // within the caller's 128).
-    std::memcpy(answer, reply.bytes + 3, n + 1u);
+    if (!PayloadAgrees(reply, length))
+        return -390;
+    // The length byte and the card's answer to reset.
+    std::memcpy(answer, reply + 3, n + 1u);
     return 0;
 }
 
-// Card and door are two bits of the one status reply.
-std::int32_t CProtocolA::StatusBit(std::uint8_t bit, std::int32_t whenSet, std::int32_t whenClear) {
-    Reply reply;
-    const std::int32_t result = StatusRequest('$', reply);
+std::int32_t CProtocolA::ParseSwitches(const std::uint8_t* reply, std::size_t length, std::uint8_t* flags) {
+    const std::int32_t result = CheckStatusFrame(reply, length);
     if (result != 0)
         return result;
-    return (reply.Payload()[0] & bit) ? whenSet : whenClear;
-}
-
-std::int32_t CProtocolA::CardStatus() {
-    return StatusBit(0x02, 0, 234);
-}
-
-std::int32_t CProtocolA::DoorStatus() {
-    return StatusBit(0x04, 242, 0);
-}
-
-std::int32_t CProtocolA::MotorSwitches(std::uint8_t* flags) {
-    Reply reply;
-    const std::int32_t result = StatusRequest('8', reply);
-    if (result != 0)
-        return result;
-    const std::uint8_t status = reply.Payload()[0];
+    const std::uint8_t status = reply[4];
     if (status >= 0x70 && status <= 0x73) {
         std::uint8_t path = 0x07;
         if (status & 0x01)
@@ -107,6 +86,54 @@ std::int32_t CProtocolA::MotorSwitches(std::uint8_t* flags) {
     return status == '?' ? -200 : -390;
 }
 
+std::int32_t CProtocolA::ParseOrderReply(const std::uint8_t* reply, std::size_t length, bool takesData,
+                                         std::uint8_t* data, std::size_t& received) {
+    received = 0;
+    const std::int32_t result = CheckStatusFrame(reply, length);
+    if (result != 0)
+        return result;
+    const std::uint8_t n = reply[3];
+    const std::uint8_t* payload = reply + 4;
+    if (n == 1) {
+        if (payload[0] == '*')
+            return kCardSilent;
+        return payload[0] == '?' ? -200 : -390;
+    }
+    if (!PayloadAgrees(reply, length))
+        return -390;
+    if (n == 2 && !(payload[0] == 0x90 && payload[1] == 0x00))
+        return 231;
+    if (takesData) {
+        std::memcpy(data, payload, n);
+        received = n;
+    }
+    return 0;
+}
+
+std::int32_t CProtocolA::Request(const std::uint8_t* payload, std::size_t size, std::uint8_t* reply, std::size_t& length) {
+    length = 0;
+    if (size + kFrameOverhead > kFrameBuffer)
+        return -390;
+    std::uint8_t frame[kFrameBuffer] = {0x01, 0x00, 0x00, static_cast<std::uint8_t>(size)};
+    std::memcpy(frame + 4, payload, size);
+    frame[4 + size] = Xor(frame, 4 + size);
+    return m_line.Exchange(frame, size + kFrameOverhead, reply, kReplyBuffer, length);
+}
+
+std::int32_t CProtocolA::StatusRequest(std::uint8_t command) {
+    return Ask(command, [](const std::uint8_t* r, std::size_t n) { return ParseStatus(r, n); });
+}
+
+std::int32_t CProtocolA::PowerOn(std::uint8_t* answer) {
+    std::uint8_t scratch[128];
+    std::uint8_t* target = answer ? answer : scratch;
+    return Ask('N', [target](const std::uint8_t* r, std::size_t n) { return ParsePowerOn(r, n, target); });
+}
+
+std::int32_t CProtocolA::MotorSwitches(std::uint8_t* flags) {
+    return Ask('8', [flags](const std::uint8_t* r, std::size_t n) { return ParseSwitches(r, n, flags); });
+}
+
 std::int32_t CProtocolA::Indicator(int which, bool on) {
     const char command = which == 0 ? (on ? 'L' : 'l') : (on ? 'M' : 'm');
     return StatusRequest(static_cast<std::uint8_t>(command));
@@ -114,14 +141,14 @@ std::int32_t CProtocolA::Indicator(int which, bool on) {
 
 std::int32_t CProtocolA::SelectMemoryCard() {
     const std::uint8_t payload[] = {'T', 0x04};
-    Reply reply;
-    const std::int32_t result = Request(payload, sizeof payload, reply);
-    if (result != 0)
-        return result;
-    return reply.PayloadSize() == 0 ? -390 : StatusOf(reply.Payload()[0]);
+    std::uint8_t reply[kReplyBuffer];
+    std::size_t length = 0;
+    const std::int32_t result = Request(payload, sizeof payload, reply, length);
+    return result != 0 ? result : ParseStatus(reply, length);
 }
 
-std::int32_t CProtocolA::Order(IsoOrderRecord& order, std::int32_t& lastStatus) {
+std::int32_t CProtocolA::Order(IsoOrderRecord& order, std::int32_t& lastStatus, std::size_t& received) {
+    received = 0;
     const bool sendsData = order.Mode == ISO_MODE_TO_CARD || (order.Mode == ISO_MODE_MEMORY && order.Ins == 0xD0);
     const bool takesData = order.Mode == ISO_MODE_FROM_CARD || (order.Mode == ISO_MODE_MEMORY && order.Ins == 0xB0);
     const std::size_t dataSize = sendsData ? order.Len : 0;
@@ -137,23 +164,15 @@ std::int32_t CProtocolA::Order(IsoOrderRecord& order, std::int32_t& lastStatus) 
 
     std::uint8_t payload[kFrameBuffer] = {order.Cla, order.Ins, order.P1, order.P2, order.Len};
     std::memcpy(payload + 5, order.Data, dataSize);
-    Reply reply;
-    result = Request(payload, 5 + dataSize, reply);
+    std::uint8_t reply[kReplyBuffer];
+    std::size_t length = 0;
+    result = Request(payload, 5 + dataSize, reply, length);
     if (result != 0)
         return result;
-
-    const std::uint8_t n = reply.PayloadSize();
-    const std::uint8_t* data = reply.Payload();
-    if (n == 1) {
-        if (data[0] == '*') {
-            // The card did not answer: it may have been taken out.
-            return CardStatus() == 234 ? 234 : -389;
-        }
-        return data[0] == '?' ? -200 : -390;
+    result = ParseOrderReply(reply, length, takesData, order.Data, received);
+    if (result == kCardSilent) {
+        // The card did not answer: it may have been taken out.
+        return CardStatus() == 234 ? 234 : -389;
     }
-    if (n == 2 && !(data[0] == 0x90 && data[1] == 0x00))
-        return 231;
-    if (takesData)
-        std::memcpy(order.Data, data, n);
-    return 0;
+    return result;
 }

@@ -37,3 +37,10 @@ void CElectionHeader::Decode(CRecordBuffer& buffer) {
         .ReadInt32(DownloadVersion)
         .ReadInt32(pollStatus);
 }
+
+bool CElectionHeader::IsSameElection(const CElectionHeader& other) const {
+    return magic == other.magic && version == other.version && systemCode == other.systemCode &&
+           ElectionID == other.ElectionID && Description == other.Description &&
+           VoteCenterKey == other.VoteCenterKey && VoteCenterLabel == other.VoteCenterLabel &&
+           DownloadVersion == other.DownloadVersion;
+}

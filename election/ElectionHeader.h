@@ -30,6 +30,13 @@ public:
 
     bool operator==(const CElectionHeader& other) const = default;
 
+    // Whether both headers name the same election download: magic, format
+    // version, system code, ElectionID, Description, VoteCenterKey,
+    // VoteCenterLabel and DownloadVersion equal (strings exactly). The counter
+    // batch, spare, poll status and record count do not count: the media of
+    // two terminals of one download hold the same election.
+    bool IsSameElection(const CElectionHeader& other) const;
+
     // Appends the header record's payload (its own field order, which is the
     // one that binds).
     void Encode(CByteArray& array) const;

@@ -27,6 +27,8 @@ public:
     int GetLanguageCount() const { return m_LanguageCount; }
     std::string GetLevel1Name() const { return m_Level1Name; }
     std::string GetLevel2Name() const { return m_Level2Name; }
+    std::string GetLevel3Name() const { return m_Level3Name; }
+    bool IsPrimary() const { return m_IsPrimary != 0; }
 
 private:
     int m_ElectionID = 0;

@@ -41,6 +41,9 @@ std::string CBallotStyle::CheckLayout(const CBallotLayoutValues& layout, const Q
     if (layout.navigationPosition > 3)
         return "The ballot's navigation bar position " + std::to_string(layout.navigationPosition) +
                " is none of 0 to 3.";
+    // Any other flag would give the bar no height: no page turn, no finish.
+    if (layout.barInColumn > 1)
+        return "The ballot's navigation bar flag " + std::to_string(layout.barInColumn) + " is neither 0 nor 1.";
     return {};
 }
 

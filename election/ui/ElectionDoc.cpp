@@ -174,7 +174,11 @@ int CElectionDoc::OpenNewElection() {
         m_header.pollStatus = 4;
         StartAuditFile();
         CreateRecordFiles();
-        return OpenElection();
+        const int opened = OpenElection();
+        // Declined: the medium must stay new, not pass for an existing election.
+        if (opened == 0)
+            RemoveNewFilesFromMedia();
+        return opened;
     } catch (const CException&) {
         // The next attempt must find the medium new again.
         RemoveNewFilesFromMedia();
@@ -291,12 +295,6 @@ void CElectionDoc::ClearTotals() {
     auto results = std::make_unique<CBallotResultsFile>(header, m_electionFolder, m_mediaRoot, ResultsStation());
     results->Open(CRedundantRecordFile::modeCreateFile);
     m_resultsFile = std::move(results);
-}
-
-void CElectionDoc::BuildVoterBallot(CBallotWindow*, int, int, int, int) {
-    // The voter's ballot is assembled from the election database here.
-    m_ballot.reset();
-    ThrowInternalError();
 }
 
 int CElectionDoc::RunBuildElection() {

@@ -162,6 +162,19 @@ public:
     void FreeRecordFiles();
     void FreeAuditLog();
 
+    // --- The check-in station's election folder (ElectionDocCheckIn.cpp) --------
+    // Whether the election folder holds "election.mdb". An empty media root
+    // is the internal error.
+    bool IsMdbInElectionFolder() const;
+    // Fills header from the election folder's database ([Election], first
+    // row; poll status 3); false when there is no database. Opens the database
+    // for the call when it is not open.
+    bool ReadHeaderFromDatabase(CElectionHeader& header);
+    // Opens the station's own copy of the election, taking it from the medium
+    // when the folder has none or (asked) when the medium holds another one.
+    // 1 open, 0 when the worker cancelled; failures are thrown.
+    int OpenCheckInElection();
+
     // Releases everything the open election holds (the check-in station first
     // notes "Election closed" in its audit log); poll status 1. Closing what
     // is closed does nothing. Everything is released even when one step
@@ -177,10 +190,15 @@ public:
 
     // Replaces the current ballot by the given ballot of the election database
     // for one voter (language, level-1 and level-2 ids), laid out for the
-    // window that shows it. The assembly from the database fills this in;
-    // until it does, the call drops the current ballot and raises the
-    // internal error.
+    // window that shows it (without one, for the 1024 x 768 screen). A ballot
+    // without texts in the language is CAPPException "No ballot defined for
+    // this voter." and leaves the current ballot as it was; any later failure
+    // leaves the document without a ballot.
     void BuildVoterBallot(CBallotWindow* window, int ballotId, int languageId, int level1Id, int level2Id);
+    // The vote-type word of an issue type; the text of a blank write-in line
+    // (the election's wrapper around the underscores, when it has one %s).
+    static std::uint32_t VoteTypeOf(int issueTypeId);
+    static std::string WriteInLineText(const std::string& wrapper);
 
 protected:
     CMediumProbe& Probe();
@@ -192,6 +210,9 @@ private:
     // from the medium since the caller looked is the file-not-found error, so
     // no election is opened or created under another election's identity.
     void ReadHeaderFromMedia(CElectionHeader& header) const;
+    // OpenOrBuildDatabase for the check-in station: a rebuild for the same
+    // election keeps the [Voter History] rows.
+    void OpenOrBuildCheckInDatabase();
     // Removes the new election's files from the medium, ignoring failures.
     void RemoveNewFilesFromMedia() const;
 

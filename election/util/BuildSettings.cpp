@@ -58,3 +58,47 @@ bool MediaIsPlainFolder() {
 unsigned short CardAccessCode() {
     return static_cast<unsigned short>(OptionalNumber("CardAccessCode", 0x2E91) & 0xFFFF);
 }
+
+namespace {
+
+// 16 hexadecimal digits as 8 bytes, first pair first.
+std::array<unsigned char, 8> EightByteCode(const char* name, const char* defaultValue) {
+    const std::string text = OptionalSetting(name, defaultValue);
+    auto digit = [](char c) -> int {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        return -1;
+    };
+    std::array<unsigned char, 8> code{};
+    bool good = text.size() == 16;
+    for (std::size_t i = 0; good && i < code.size(); ++i) {
+        const int high = digit(text[2 * i]);
+        const int low = digit(text[2 * i + 1]);
+        good = high >= 0 && low >= 0;
+        code[i] = static_cast<unsigned char>(high << 4 | low);
+    }
+    if (!good)
+        throw CAPPException(std::string("The setting ") + name + " must be exactly 16 hexadecimal digits");
+    return code;
+}
+
+}  // namespace
+
+std::array<unsigned char, 8> MemoryCardWriteCode() {
+    return EightByteCode("MemoryCardWriteCode", "A35C0E719B24D866");
+}
+
+std::array<unsigned char, 8> FileCardTransportCode() {
+    return EightByteCode("FileCardTransportCode", "3132333435363738");
+}
+
+unsigned ReaderTimePercent() {
+    const DWORD percent = OptionalNumber("ReaderTimePercent", 100);
+    if (percent < 1 || percent > 100)
+        throw CAPPException("The setting ReaderTimePercent must be a number from 1 to 100");
+    return static_cast<unsigned>(percent);
+}

@@ -1,6 +1,7 @@
 #include "election/util/FileCopy.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
 #include <vector>
@@ -37,11 +38,15 @@ bool CopyContents(int in, int out) {
 
 }  // namespace
 
+// The copy is written beside the target and renamed over it only when it is
+// whole and on stable storage, so a failed copy never leaves a truncated file
+// where a good one was.
 bool CopyFileReplacing(const std::string& source, const std::string& target) {
     int in = open(source.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
         return false;
-    int out = open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const std::string temporary = target + ".copying";
+    int out = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (out < 0) {
         close(in);
         return false;
@@ -49,8 +54,12 @@ bool CopyFileReplacing(const std::string& source, const std::string& target) {
     bool ok = CopyContents(in, out) && fsync(out) == 0;
     ok = close(out) == 0 && ok;
     close(in);
-    if (!ok)
+    if (ok)
+        ok = rename(temporary.c_str(), target.c_str()) == 0;
+    if (!ok) {
+        unlink(temporary.c_str());
         return false;
+    }
     CFile::TrySyncParentFolder(target);
     return true;
 }

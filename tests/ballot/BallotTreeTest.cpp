@@ -96,8 +96,11 @@ TEST_F(BallotTreeTest, StatesReachTheVoteBoxAndWriteInsLoseTheirNamesWhenUnmarke
     ballot->AddIssueGroup("", "", "");
     ballot->AddIssue(0, "", "", "", "", 0, 1, 0);
     ballot->AddConsideration(0, 0, true, 0, "", "", "");
-    ballot->AddConsiderationElement(0, 0, 0, CConsideration::kBlankWriteIn, "");
-    ballot->AddConsiderationElement(0, 0, 0, CConsideration::kBlankWriteIn, "");
+    // The line shows the blank text it was built with (the election's
+    // wrapper around the underscores).
+    const std::string blank = "Write in: _________________";
+    ballot->AddConsiderationElement(0, 0, 0, blank, "");
+    ballot->AddConsiderationElement(0, 0, 0, blank, "");
     CConsideration& writeIn = *ballot->GetConsideration(0, 0, 0);
 
     // Before the layout only the state is kept.
@@ -113,7 +116,7 @@ TEST_F(BallotTreeTest, StatesReachTheVoteBoxAndWriteInsLoseTheirNamesWhenUnmarke
     EXPECT_EQ(writeIn.SetState(-1), 0);
     EXPECT_EQ(writeIn.GetWriteInValue(0), "");
     EXPECT_EQ(writeIn.GetWriteInValue(1), "");
-    EXPECT_EQ(writeIn.lines[0]->text->text, CConsideration::kBlankWriteIn);
+    EXPECT_EQ(writeIn.lines[0]->text->text, blank);
     EXPECT_EQ(writeIn.voteBox->mark->text, sheet.m_voteBoxes.GetAt(0)->GetMark(0));
     EXPECT_EQ(writeIn.SetState(2), 2);
     EXPECT_EQ(writeIn.SetState(-1), 2);  // a blocked choice does not toggle

@@ -262,4 +262,36 @@ TEST(DisplayElementsTest, ButtonPressReleaseAndEnable) {
     EXPECT_FALSE(window.invalidated.back().second);
 }
 
+// Rows of image between top and bottom that hold anything but white.
+std::vector<int> InkRows(const QImage& image, int top, int bottom) {
+    std::vector<int> rows;
+    for (int y = std::max(0, top); y < std::min(image.height(), bottom); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != qRgb(255, 255, 255)) {
+                rows.push_back(y);
+                break;
+            }
+    return rows;
+}
+
+TEST(DisplayElementsTest, ALabelLineOutsideThePaintedAreaDoesNotStopTheLinesBelowIt) {
+    // Lines boxed to their text: repainting only the last line's strip must
+    // still draw it though the first lines' boxes are outside the strip.
+    CLabelElement label(0, 0, 200, 120, "First\nSecond\nThird", nullptr, nullptr, 1, 1, 0);
+    QImage whole = MakeCanvas(200, 120);
+    {
+        QPainter painter(&whole);
+        label.Draw(painter, RECT{0, 0, 200, 120});
+    }
+    const std::vector<int> ink = InkRows(whole, 0, 120);
+    ASSERT_FALSE(ink.empty());
+    const int strip = ink.back() - (ink.back() - ink.front()) / 4;
+    QImage part = MakeCanvas(200, 120);
+    {
+        QPainter painter(&part);
+        label.Draw(painter, RECT{0, strip, 200, 120});
+    }
+    EXPECT_FALSE(InkRows(part, strip, 120).empty());
+}
+
 }  // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QPainter>
+#include <random>
+#include <algorithm>
 #include <vector>
 
 #include "BallotTestSupport.h"
@@ -102,6 +104,8 @@ TEST_F(SelectionRulesTest, PartySelectorMarksFollowersBlocksAndLocksPartyLockedI
     AddIssue(CIssue::kPartyFollowing | CIssue::kPartyLock, 1, {9, 7, 11});
     AddIssue(CIssue::kPartyFollowing, 3, {7, 9, 7});  // not party-locked
     AddIssue(CIssue::kPartyFollowing, 1, {7, 7, 7});  // maximum below the party's candidates
+    AddIssue(CIssue::kPartyFollowing | CIssue::kPartyLock, 1, {7, 9, 7});  // the same, party-locked
+    AddIssue(CIssue::kPartyFollowing | CIssue::kPartyLock, 2, {7, 9, 7});  // exactly at the maximum
     LayOut();
 
     Touch(0, 0);
@@ -110,13 +114,20 @@ TEST_F(SelectionRulesTest, PartySelectorMarksFollowersBlocksAndLocksPartyLockedI
     EXPECT_TRUE(Issue(1).locked);
     EXPECT_EQ(StatesOf(2), (States{1, 0, 1}));
     EXPECT_FALSE(Issue(2).locked);
-    EXPECT_EQ(StatesOf(3), (States{1, 1, 1}));
+    // More of the party's candidates than may be chosen: the issue is left
+    // cleared and open to the voter, never overvoted, even when party-locked.
+    EXPECT_EQ(StatesOf(3), (States{0, 0, 0}));
+    EXPECT_FALSE(Issue(3).locked);
+    EXPECT_EQ(StatesOf(4), (States{0, 0, 0}));
+    EXPECT_FALSE(Issue(4).locked);
+    EXPECT_EQ(StatesOf(5), (States{1, 2, 1}));
+    EXPECT_TRUE(Issue(5).locked);
     EXPECT_FALSE(Issue(0).locked);
 
     // Choosing the other party is refused by the full selector; unmarking
     // clears every selector and follower and lifts their locks.
     Touch(0, 0);
-    for (int i : {0, 1, 2, 3}) EXPECT_EQ(StatesOf(i), States(static_cast<std::size_t>(Issue(i).GetConsiderationCount()), 0)) << i;
+    for (int i : {0, 1, 2, 3, 4, 5}) EXPECT_EQ(StatesOf(i), States(static_cast<std::size_t>(Issue(i).GetConsiderationCount()), 0)) << i;
     EXPECT_FALSE(Issue(1).locked);
     Touch(1, 2);
     EXPECT_EQ(StatesOf(1), (States{2, 2, 1}));
@@ -232,6 +243,8 @@ TEST_F(SelectionRulesTest, RotationTable) {
         {"write-ins keep their places", {0, 1, 2}, 2, 1, 3, {1, 2, 0, 3, 4}},
         {"skipped positions take the next one present", {0, 2, 3}, 0, 1, 4, {1, 2, 0}},
         {"no rotating range leaves the order", {0, 1, 2}, 0, 1, 0, {0, 1, 2}},
+        {"a skipped start position shows every one once", {0, 2, 3}, 0, 2, 4, {1, 2, 0}},
+        {"a start beyond the last position starts at the first", {0, 1, 2}, 1, 5, 6, {0, 1, 2, 3}},
     };
     for (const Case& c : cases) {
         const int issue = ballot->AddIssue(group, "", "", "", "", 0, 1, c.rotation);
@@ -242,6 +255,54 @@ TEST_F(SelectionRulesTest, RotationTable) {
         std::vector<int> shown;
         for (int p = 0; p < Issue(issue).GetConsiderationCount(); ++p) shown.push_back(Issue(issue).GetRotatedIndex(p));
         EXPECT_EQ(shown, c.shown) << c.name;
+    }
+}
+
+TEST_F(SelectionRulesTest, RotationShowsEveryConsiderationOnceOverAnyGapsOffsetsAndWriteIns) {
+    std::mt19937 random(1217);
+    auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    for (int round = 0; round < 200; ++round) {
+        const int issue = ballot->AddIssue(group, "", "", "", "", 0, 1, pick(-20, 20));
+        int position = 0, rotating = 0;
+        for (int i = pick(0, 8); i > 0; --i, ++rotating) {
+            position += pick(0, 2);  // skipped positions leave gaps
+            ballot->AddConsideration(group, issue, false, position++, "", "", "");
+        }
+        const int writeIns = pick(0, 2);
+        for (int w = 0; w < writeIns; ++w) ballot->AddConsideration(group, issue, true, position++, "", "", "");
+        Issue(issue).rotationModulus = static_cast<std::uint32_t>(position - writeIns);
+        std::vector<int> shown;
+        for (int p = 0; p < Issue(issue).GetConsiderationCount(); ++p) shown.push_back(Issue(issue).GetRotatedIndex(p));
+        std::vector<int> sorted = shown;
+        std::sort(sorted.begin(), sorted.end());
+        for (int i = 0; i < static_cast<int>(sorted.size()); ++i) EXPECT_EQ(sorted[static_cast<std::size_t>(i)], i) << round;
+        for (int w = 0; w < writeIns; ++w) EXPECT_EQ(shown[static_cast<std::size_t>(rotating + w)], rotating + w) << round;
+    }
+}
+
+TEST_F(SelectionRulesTest, NoTouchSequenceMarksMoreThanAnIssueAllows) {
+    // A party selector, followers (party-locked or not, maxima below, at and
+    // above their party's candidates), a controlling issue and a controlled
+    // one, an ordinary issue locking at its maximum; then random touches.
+    AddIssue(CIssue::kPartySelector, 1, {1, 2, -1});
+    AddIssue(CIssue::kPartyFollowing, 1, {1, 1, 2});
+    AddIssue(CIssue::kPartyFollowing | CIssue::kPartyLock, 2, {1, 2, 1, 1});
+    AddIssue(CIssue::kPartyFollowing, 3, {2, 1, 0, 0});
+    AddIssue(CIssue::kControlling, 1, {-1, -1});
+    AddIssue(CIssue::kControlled, 2, {-1, -1, -1});
+    AddIssue(CIssue::kOrdinary | CIssue::kLockAtMaximum, 2, {-1, -1, -1});
+    AddIssue(CIssue::kOrdinary, 1, {-1, -1});
+    LayOut();
+    std::mt19937 random(42);
+    for (int touch = 0; touch < 3000; ++touch) {
+        const int issue = std::uniform_int_distribution<int>(0, ballot->GetGroup(group)->GetIssueCount() - 1)(random);
+        const int c = std::uniform_int_distribution<int>(0, Issue(issue).GetConsiderationCount() - 1)(random);
+        Touch(issue, c);
+        for (int i = 0; i < ballot->GetGroup(group)->GetIssueCount(); ++i) {
+            const States states = StatesOf(i);
+            const auto marked = static_cast<std::uint32_t>(std::count(states.begin(), states.end(), 1));
+            ASSERT_LE(marked, Issue(i).maxSelections) << "issue " << i << " after touch " << touch;
+        }
     }
 }
 

@@ -141,7 +141,7 @@ TEST_F(CardReaderTest, BinaryReaderReportsRefusedAndMissingCards) {
     Attach(Kind::BinaryMotor, true);
     std::uint8_t answer[128];
     ASSERT_EQ(PowerOnCard(&slot, answer), 0);
-    reader->With([](readersim::ReaderModel& m) { m.refuseOrders = std::make_pair(std::uint8_t{0x6A}, std::uint8_t{0x82}); });
+    reader->With([](readersim::ReaderModel& m) { m.card.refuseOrders = std::make_pair(std::uint8_t{0x6A}, std::uint8_t{0x82}); });
     IsoOrderRecord read = Order(0xB0, ISO_MODE_FROM_CARD, 0, 8);
     EXPECT_EQ(IsoOrder(&slot, &read), 231);
     // 90 00 to a read is success, and those two bytes are its data.
@@ -182,7 +182,8 @@ TEST_F(CardReaderTest, BinaryReaderRejectsBadReplies) {
         {"cut short", {0x01, 0x00}, -397},
         {"text where a frame belongs", {'6', '0', '0', '1', 0x03}, -397},
         {"longer than the reply buffer", tooLong, -390},
-        {"length byte disagrees with the frame", wrongLength, -390},
+        // A status reply is judged by its checksum and status byte alone.
+        {"length byte disagrees with the frame", wrongLength, 0},
         {"empty payload", BinaryFrame({}), -390},
         {"no reply", {}, -200},
     };

@@ -23,6 +23,28 @@ inline void SetComPortSetting(int number, const std::string& path) {
     RegCloseKey(key);
 }
 
+inline void SetSettingNumber(const std::string& name, DWORD number) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, "Software\\Quorvane\\Marvessa", KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueEx(key, name, REG_DWORD, reinterpret_cast<const std::uint8_t*>(&number), sizeof number),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+}
+
+inline void SetSettingText(const std::string& name, const std::string& text) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, "Software\\Quorvane\\Marvessa", KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+    const std::string value = text + '\0';
+    ASSERT_EQ(RegSetValueEx(key, name, REG_SZ, reinterpret_cast<const std::uint8_t*>(value.data()),
+                            static_cast<DWORD>(value.size())),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+}
+
+// Serial time-outs and pauses at this percentage of their real length: a
+// silent request costs about 200 ms, the end of each reply about 20 ms.
+constexpr DWORD kTestTimePercent = 5;
+
 class CardReaderTest : public ::testing::Test {
 protected:
     void TearDown() override {
@@ -31,13 +53,24 @@ protected:
         SetMessageBoxPresenter({});
     }
 
+    void SetUp() override { SetSettingNumber("ReaderTimePercent", kTestTimePercent); }
+
     // Starts a reader of the given kind on COM1 and opens it.
     void Attach(readersim::Kind kind, bool card = false) {
+        Start(kind, card);
+        ASSERT_EQ(OpenVekHandler(&slot, 0), 0);
+        ASSERT_GE(slot, 0);
+    }
+
+    // Starts a reader of the given kind on COM1 without opening it.
+    void Start(readersim::Kind kind, bool card = false) {
         reader = std::make_unique<readersim::PtyReader>(kind);
         reader->With([card](readersim::ReaderModel& m) { m.cardPresent = card; });
         SetComPortSetting(1, reader->DevicePath());
-        ASSERT_EQ(OpenVekHandler(&slot, 0), 0);
-        ASSERT_GE(slot, 0);
+    }
+
+    void Insert(const readersim::SimCard& card) {
+        reader->With([&card](readersim::ReaderModel& m) { m.Insert(card); });
     }
 
     void SetCard(bool present) {

@@ -29,7 +29,8 @@ TEST_F(CardReaderTest, HexReaderSendsItsRequestsAsHexText) {
     std::memset(answer, 0xEE, sizeof answer);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(PowerOnCard(&slot, answer), 0);
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
+    // The 200 ms pause before power-on, at the tests' time scale.
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200 * kTestTimePercent / 100));
     EXPECT_EQ(reader->Requests().back(), HexText({0x60, 0x01, 0x6E, 0x0F}));
     // Two reader bytes, L, then the L bytes of the answer to reset.
     EXPECT_EQ(Bytes(answer, answer + 8), (Bytes{0x00, 0x00, 0x04, 0x3B, 0x02, 0x14, 0x50, 0xEE}));
@@ -89,7 +90,8 @@ TEST_F(CardReaderTest, HexReaderRejectsBadReplies) {
         {"checksum", badChecksum, -397},
         {"lower-case digits", lowerCase, -397},
         {"longer than the text buffer", tooLong, -390},
-        {"length byte disagrees", HexText({0x60, 0x05, 0x00, 0x65}), -390},
+        // A status reply is judged by its checksum and status byte alone.
+        {"length byte disagrees", HexText({0x60, 0x05, 0x00, 0x65}), 0},
         {"a lone ETX", {0x03}, -397},
         {"no reply", {}, -200},
     };
@@ -133,7 +135,7 @@ TEST_F(CardReaderTest, HexReaderRunsCardOrders) {
     IsoOrder(&slot, &memoryWrite);
     EXPECT_EQ(reader->Requests().back(), HexText(HexFrame(0x60, 0xDB, {0x00, 0xD0, 0x00, 0x10, 0x04})));
 
-    reader->With([](readersim::ReaderModel& m) { m.refuseOrders = std::make_pair(std::uint8_t{0x6A}, std::uint8_t{0x82}); });
+    reader->With([](readersim::ReaderModel& m) { m.card.refuseOrders = std::make_pair(std::uint8_t{0x6A}, std::uint8_t{0x82}); });
     EXPECT_EQ(IsoOrder(&slot, &read), 231);
 }
 
@@ -144,4 +146,35 @@ TEST_F(CardReaderTest, HexReaderEjectsAfterPowerOffAndPlainReaderOffersNoTranspo
     ASSERT_EQ(reader->Requests().size(), before + 1);  // only the power-off went out
     EXPECT_EQ(reader->Requests().back(), HexText(HexFrame(0x60, 0x4D, {})));
     EXPECT_EQ(CardStatus(&slot), 0);
+}
+
+TEST_F(CardReaderTest, HexReaderGivesSwitchFlagsWheneverTheChecksumIsRight) {
+    Attach(Kind::HexMotor);
+    Bytes badChecksum = HexFrame(0x60, 0x00, {0x05});
+    badChecksum.back() ^= 0x01;
+    const struct {
+        const char* what;
+        Bytes reply;
+        std::int32_t result;
+        std::uint8_t flags;
+    } cases[] = {
+        {"success", Reply(0x00, {0x03}), 0, 0x03},
+        {"a reader status besides success", Reply(0x10, {0x05}), 236, 0x05},
+        {"checksum wrong", HexText(badChecksum), -397, 0xAA},
+        {"no flag byte", Reply(0x00), -390, 0xAA},
+    };
+    for (const auto& c : cases) {
+        reader->Script(c.reply);
+        std::uint8_t flags = 0xAA;
+        EXPECT_EQ(MotorSwitchStatus(&slot, &flags), c.result) << c.what;
+        EXPECT_EQ(flags, c.flags) << c.what;
+    }
+}
+
+TEST_F(CardReaderTest, PowerOnWithoutAnAnswerBufferStillPowersTheCard) {
+    for (Kind kind : {Kind::HexMotor, Kind::BinaryMotor}) {
+        Attach(kind, true);
+        EXPECT_EQ(PowerOnCard(&slot, nullptr), 0) << static_cast<int>(kind);
+        EXPECT_TRUE(reader->With([](readersim::ReaderModel& m) { return m.powered; }));
+    }
 }

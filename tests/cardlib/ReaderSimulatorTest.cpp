@@ -25,7 +25,7 @@ TEST(ReaderSimulator, BinaryReaderAnswersStatusPowerAndSwitches) {
     EXPECT_EQ(model.Answer(readersim::BinaryFrame({'N'})), readersim::BinaryFrame({'*'}));
     model.cardPresent = true;
     EXPECT_EQ(model.Answer(readersim::BinaryFrame({'$'})), readersim::BinaryFrame({0x02}));
-    EXPECT_EQ(model.Answer(readersim::BinaryFrame({'N'})), readersim::BinaryFrame(model.answerToReset));
+    EXPECT_EQ(model.Answer(readersim::BinaryFrame({'N'})), readersim::BinaryFrame(model.card.answerToReset));
     EXPECT_EQ(model.Answer(readersim::BinaryFrame({'8'})), readersim::BinaryFrame({0x70}));
     EXPECT_EQ(model.Answer(readersim::BinaryFrame({'}'})), readersim::BinaryFrame({'^'}));
     EXPECT_FALSE(model.cardPresent);
@@ -43,7 +43,7 @@ TEST(ReaderSimulator, BinaryReaderRunsCardOrdersOnItsMemory) {
               readersim::BinaryFrame({0x90, 0x00}));
     EXPECT_EQ(model.Answer(readersim::BinaryFrame({0x00, 0xB0, 0x00, 0x10, 0x03})),
               readersim::BinaryFrame({0xAB, 0xCD, 0x00}));
-    model.refuseOrders = std::make_pair(std::uint8_t{0x6A}, std::uint8_t{0x82});
+    model.card.refuseOrders = std::make_pair(std::uint8_t{0x6A}, std::uint8_t{0x82});
     EXPECT_EQ(model.Answer(readersim::BinaryFrame({0x00, 0xB0, 0x00, 0x10, 0x03})),
               readersim::BinaryFrame({0x6A, 0x82}));
 }
@@ -73,4 +73,40 @@ TEST(ReaderSimulator, HexReaderAnswerToABinaryProbeFailsTheBinaryChecksum) {
         x ^= reply[i];
     EXPECT_NE(x, reply.back());
     EXPECT_EQ(reply.back(), 0x03);
+}
+
+// The cards answer orders only once powered, and only in their own class.
+TEST(ReaderSimulator, CardsAnswerTheirOwnOrderClassOnlyAfterPowerOn) {
+    using readersim::BinaryFrame;
+    using readersim::CardKind;
+    ReaderModel model(Kind::BinaryMotor);
+    model.Insert(readersim::BlankCard(CardKind::MemoryCoded));
+    const Bytes read = {0xFA, 0xB0, 0x00, 0x30, 0x04};
+    EXPECT_EQ(model.Answer(BinaryFrame(read)), BinaryFrame({'*'}));  // not powered
+    EXPECT_EQ(model.Answer(BinaryFrame({'N'})), BinaryFrame({0x3B, 'f', 0x00, 0x80}));
+    EXPECT_EQ(model.Answer(BinaryFrame(read)), BinaryFrame({0x69, 0x82}));  // short code not given
+    EXPECT_EQ(model.Answer(BinaryFrame({0xFA, 0x20, 0x00, 0x20, 0x02, 0x00, 0x00})), BinaryFrame({0x90, 0x00}));
+    EXPECT_EQ(model.Answer(BinaryFrame(read)), BinaryFrame({0x00, 0x00, 0x00, 0x00}));
+    // Kinds 2 and 4 refuse the plain memory card's class.
+    EXPECT_EQ(model.Answer(BinaryFrame({0xDA, 0xB0, 0x00, 0x00, 0x04})), BinaryFrame({0x6E, 0x00}));
+    model.Insert(readersim::BlankCard(CardKind::FileSystem));
+    model.Answer(BinaryFrame({'N'}));
+    EXPECT_EQ(model.Answer(BinaryFrame({0xDA, 0xB0, 0x00, 0x00, 0x04})), BinaryFrame({0x6E, 0x00}));
+    EXPECT_EQ(model.Answer(BinaryFrame({0x00, 0xA4, 0x40, 0x00, 0x02, 0x3D, 0x00})), BinaryFrame({0x90, 0x00}));
+
+    // The plain memory card answers after the memory-card select.
+    model.Insert(readersim::WrittenCard(CardKind::MemoryPlain, {1, "ID", -1, -1, -1, -1, "1234", 0}));
+    EXPECT_EQ(model.Answer(BinaryFrame({'T', 0x04})), BinaryFrame({'^'}));
+    EXPECT_EQ(model.Answer(BinaryFrame({0xDA, 0xB0, 0x00, 0x00, 0x05})), BinaryFrame({0x01, 0x00, 0x00, 0x00, 'I'}));
+}
+
+TEST(ReaderSimulator, EscapeReaderAnswersFramedTexts) {
+    ReaderModel model(Kind::EscapeTrack);
+    EXPECT_EQ(model.Answer({'S'}), (Bytes{0x02, 'A', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '1', 0x03}));
+    model.Insert(readersim::TrackCard("M0^V^1?"));
+    EXPECT_EQ(model.Answer({'I'}), (Bytes{0x02, 'M', '0', '^', 'V', '^', '1', '?', 0x03}));
+    model.escNak.insert('I');
+    EXPECT_EQ(model.Answer({'I'}), (Bytes{0x02, 0x15, 0x03}));
+    EXPECT_EQ(model.Answer({'E'}), (Bytes{0x02, 0x03}));
+    EXPECT_FALSE(model.cardPresent);
 }

@@ -1,8 +1,5 @@
 // The terminal's card rules end to end: the card library on the reader
-// simulator's pseudo-terminal, with written cards. Built when the simulator
-// carries card models.
-
-#if __has_include("SimCard.h")
+// simulator's pseudo-terminal, with written cards.
 
 #include <QCoreApplication>
 
@@ -72,5 +69,3 @@ TEST_F(TerminalTest, CardsOnTheReaderSimulatorFollowTheCardRules) {
     EXPECT_EQ(pinDialogs, 2);
     app.ExitInstance();
 }
-
-#endif

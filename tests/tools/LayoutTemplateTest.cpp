@@ -47,6 +47,17 @@ TEST(LayoutTemplate, EveryTextIsLargeAndHighContrastAndTheVoteStatesDiffer) {
             EXPECT_GE(Contrast(text->m_font->m_color->GetColor(), Background(text)), 4.5);
         }
 
+        // The host's rich text (headings, choices, button captions) brings
+        // its own dark colour: every fill it is drawn on keeps 4.5:1 with
+        // black. Only the vote box marks are the sheet's own labels.
+        const CVoteBoxStyle* box = sheet.m_ballotStyle.m_issueGroup->m_withSectionHeader->m_vote->m_voteBox;
+        for (int i = 0; i < sheet.m_texts.GetSize(); ++i) {
+            const CTextStyle* text = sheet.m_texts.GetAt(static_cast<std::uint16_t>(i));
+            const CSelectStyle* marks = box->m_select;
+            if (text == marks->m_normal || text == marks->m_selected || text == marks->m_disabled) continue;
+            EXPECT_GE(Contrast(0x000000, Background(text)), 4.5) << "text style " << i;
+        }
+
         const CBallotStyle& ballot = sheet.m_ballotStyle;
         ASSERT_NE(ballot.m_issueGroup, nullptr);
         for (const CIssueStyle* issue : {ballot.m_issueGroup->m_withSectionHeader, ballot.m_issueGroup->m_withoutSectionHeader}) {

@@ -10,6 +10,14 @@
 #include "Phrases.h"
 
 namespace electiongen {
+// Ballot text sizes in half points. The terminal shows ballot text at one
+// and a half times its size (an election's scale 1.0), so 12-point text is
+// read at 18 points: every text a voter reads at arm's length is at least
+// that, titles larger.
+constexpr int kChoiceSize = 24;
+constexpr int kTitleSize = 32;
+constexpr int kBallotTitleSize = 36;
+
 namespace {
 
 using nlohmann::json;
@@ -214,7 +222,7 @@ private:
             const json& text = p.contains("text") ? p["text"] : name;
             group.texts = PerLanguage(Mix(0x50000000u, static_cast<std::uint32_t>(group.entry.id)), true,
                                       [&](const Language& lang) {
-                                          return MakeRtf({{Ansi(Localized(text, lang)), false, false, 20}});
+                                          return MakeRtf({{Ansi(Localized(text, lang)), false, false, kChoiceSize}});
                                       });
             if (p.contains("code"))
                 m_partyByCode[p["code"].get<std::string>()] = group.entry.id;
@@ -322,7 +330,7 @@ private:
             contest.texts = PerLanguage(Mix(0x10000000u, static_cast<std::uint32_t>(contest.issueId)), true,
                                         [&](const Language& lang) {
                                             std::vector<RtfParagraph> paras;
-                                            paras.push_back({Ansi(Localized(title, lang)), true, false, 28});
+                                            paras.push_back({Ansi(Localized(title, lang)), true, false, kTitleSize});
                                             std::string help;
                                             if (straightParty)
                                                 help = Phrase("straightParty", lang.code);
@@ -333,8 +341,8 @@ private:
                                             else
                                                 help = ReplaceAll(Phrase("voteForN", lang.code), "{n}", std::to_string(voteFor));
                                             if (!body.is_null())
-                                                paras.push_back({Ansi(Localized(body, lang)), false, false, 24});
-                                            paras.push_back({Ansi(help), false, false, 20});
+                                                paras.push_back({Ansi(Localized(body, lang)), false, false, kChoiceSize});
+                                            paras.push_back({Ansi(help), false, false, kChoiceSize});
                                             return MakeRtf(paras);
                                         });
             Choices(c, contest, question, straightParty);
@@ -382,7 +390,7 @@ private:
                                            std::string shown = Localized(text, lang);
                                            if (!mate.empty())
                                                shown += "\n" + mate;
-                                           return MakeRtf({{Ansi(shown), true, false, 24}});
+                                           return MakeRtf({{Ansi(shown), true, false, kChoiceSize}});
                                        });
             contest.choices.push_back(std::move(choice));
         }
@@ -393,7 +401,7 @@ private:
             writeIn.name = Ansi(Phrase("writeIn", m_e.languages.front().code));
             writeIn.writeIn = 1;
             writeIn.texts = PerLanguage(0, false, [&](const Language& lang) {
-                return MakeRtf({{Ansi(Phrase("writeIn", lang.code)), false, false, 24}});
+                return MakeRtf({{Ansi(Phrase("writeIn", lang.code)), false, false, kChoiceSize}});
             });
             contest.choices.push_back(std::move(writeIn));
         }
@@ -498,10 +506,10 @@ private:
                 json title = text.is_null() ? m_title : text;
                 header.texts = PerLanguage(Mix(0x30000000u, static_cast<std::uint32_t>(header.entry.id)), true,
                                            [&](const Language& lang) {
-                                               std::vector<RtfParagraph> paras = {{Ansi(Localized(title, lang)), true, true, 32}};
+                                               std::vector<RtfParagraph> paras = {{Ansi(Localized(title, lang)), true, true, kBallotTitleSize}};
                                                if (!m_date.empty())
-                                                   paras.push_back({Ansi(m_date), false, true, 24});
-                                               paras.push_back({"@precinct", false, true, 20});
+                                                   paras.push_back({Ansi(m_date), false, true, kChoiceSize});
+                                               paras.push_back({"@precinct", false, true, kChoiceSize});
                                                return MakeRtf(paras);
                                            });
             } else if (type == "footer") {
@@ -509,7 +517,7 @@ private:
                 header.entry.name = Ansi("Footer");
                 header.texts = PerLanguage(0, false, [&](const Language& lang) {
                     std::string shown = text.is_null() ? Phrase("footer", lang.code) : Localized(text, lang);
-                    return MakeRtf({{Ansi(shown), false, true, 20}});
+                    return MakeRtf({{Ansi(shown), false, true, kChoiceSize}});
                 });
             } else if (type == "section") {
                 header.type = h.value("typeValue", static_cast<std::uint16_t>(0));
@@ -518,7 +526,7 @@ private:
                 header.entry.name = Ansi(FirstLanguageText(text));
                 header.texts = PerLanguage(Mix(0x30000000u, static_cast<std::uint32_t>(header.entry.id)), true,
                                            [&](const Language& lang) {
-                                               return MakeRtf({{Ansi(Localized(text, lang)), true, true, 28}});
+                                               return MakeRtf({{Ansi(Localized(text, lang)), true, true, kTitleSize}});
                                            });
             } else {
                 Fail("header type is title, footer or section: " + type);

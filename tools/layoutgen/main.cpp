@@ -1,7 +1,8 @@
 // Writes the template style sheet "layout.sty" of the system folder: the look
 // of every ballot until Build Election fits it to an election. The design is
 // for a touch screen read at arm's length by every voter: flat, high-contrast
-// colours (dark text on white and on light-blue headings), large type, vote boxes that
+// colours (dark text on white, on light-blue headings and on light buttons: the
+// host's rich text is dark), large type, vote boxes that
 // are big targets, and states that differ in more than colour (a selected
 // choice shows a white X on green, a blocked one greys out both box and text).
 //
@@ -26,8 +27,9 @@ struct Palette {
     CColorStyle* greenTint;   // the row of a selected choice
     CColorStyle* blockedFill; // a blocked vote box and row
     CColorStyle* blockedInk;  // text that cannot be chosen
-    CColorStyle* blue;        // buttons
-    CColorStyle* darkBlue;    // a pressed button
+    CColorStyle* blue;        // the raised edge of a button
+    CColorStyle* buttonFace;  // a button, light under the host's dark caption
+    CColorStyle* pressedFace; // a pressed button
     CColorStyle* frame;       // frames and separators
     CColorStyle* sectionFill; // section headers
     CColorStyle* disabledFace;
@@ -49,7 +51,8 @@ void BuildTemplate(CStyleSheet& sheet) {
     p.blockedFill = color(200, 200, 200);
     p.blockedInk = color(80, 80, 80);
     p.blue = color(31, 95, 173);
-    p.darkBlue = color(13, 52, 104);
+    p.buttonFace = color(200, 220, 245);
+    p.pressedFace = color(150, 185, 230);
     p.frame = color(51, 51, 51);
     p.sectionFill = color(220, 230, 245);
     p.disabledFace = color(213, 218, 223);
@@ -76,17 +79,22 @@ void BuildTemplate(CStyleSheet& sheet) {
     CGridStyle* titleGrid = grid(p.sectionFill, p.navy, kPlain, 2, 3, Pad(12, 10, 12, 10));
     CGridStyle* sectionGrid = grid(p.sectionFill, p.navy, kPlain, 2, 3, Pad(12, 10, 12, 10), Pad(0, 0, 0, 6));
     CGridStyle* bodyGrid = grid(p.white, p.white, kNone, 0, 0, Pad(12, 8, 12, 8));
-    CGridStyle* choiceGrid = grid(p.white, p.frame, kPlain, 1, 1, Pad(10, 14, 10, 14));
-    CGridStyle* choiceSelectedGrid = grid(p.greenTint, p.greenTint, kNone, 0, 0, Pad(0, 0, 0, 0));
-    CGridStyle* choiceBlockedGrid = grid(p.blockedFill, p.blockedFill, kNone, 0, 0, Pad(0, 0, 0, 0));
-    CGridStyle* plainTextGrid = grid(p.white, p.white, kNone, 0, 0, Pad(0, 0, 0, 0));
+    // A choice's row has no padding of its own: its texts carry it, so a
+    // selected or blocked row is filled over its whole height.
+    CGridStyle* choiceGrid = grid(p.white, p.frame, kPlain, 1, 1, Pad(0, 0, 0, 0));
+    CGridStyle* choiceSelectedGrid = grid(p.greenTint, p.greenTint, kNone, 0, 0, Pad(10, 2, 10, 2));
+    CGridStyle* choiceBlockedGrid = grid(p.blockedFill, p.blockedFill, kNone, 0, 0, Pad(10, 2, 10, 2));
+    CGridStyle* plainTextGrid = grid(p.white, p.white, kNone, 0, 0, Pad(10, 2, 10, 2));
     CGridStyle* boxGrid = grid(p.white, p.black, kPlain, 15, 3, Pad(0, 0, 0, 0));
     CGridStyle* boxSelectedGrid = grid(p.green, p.black, kPlain, 15, 3, Pad(0, 0, 0, 0));
     CGridStyle* boxBlockedGrid = grid(p.blockedFill, p.blockedInk, kPlain, 15, 3, Pad(0, 0, 0, 0));
-    CGridStyle* navigationGrid = grid(p.page, p.frame, kPlain, 1, 2, Pad(8, 10, 8, 10));
-    CGridStyle* buttonUpGrid = grid(p.blue, p.blue, CGridStyle::kBevelled, 15, 3, Pad(12, 8, 12, 8), {0, 0, 0, 0}, raised);
-    CGridStyle* buttonDownGrid = grid(p.darkBlue, p.black, kPlain, 15, 3, Pad(12, 8, 12, 8));
-    CGridStyle* buttonOffGrid = grid(p.disabledFace, p.blockedInk, kPlain, 15, 1, Pad(12, 8, 12, 8));
+    // The bar inside a column stacks the page number over the two buttons:
+    // paddings small enough that a caption keeps its whole height.
+    CGridStyle* navigationGrid = grid(p.page, p.frame, kPlain, 1, 2, Pad(8, 4, 8, 4));
+    CGridStyle* buttonUpGrid =
+        grid(p.buttonFace, p.blue, CGridStyle::kBevelled, 15, 3, Pad(12, 2, 12, 2), {0, 0, 0, 0}, raised);
+    CGridStyle* buttonDownGrid = grid(p.pressedFace, p.black, kPlain, 15, 3, Pad(12, 2, 12, 2));
+    CGridStyle* buttonOffGrid = grid(p.disabledFace, p.blockedInk, kPlain, 15, 3, Pad(12, 2, 12, 2));
     CGridStyle* pageTextGrid = grid(p.page, p.page, kNone, 0, 0, Pad(4, 4, 4, 4));
     CGridStyle* separatorGrid = grid(p.white, p.white, kNone, 0, 0, Pad(0, 2, 0, 2));
 
@@ -105,7 +113,7 @@ void BuildTemplate(CStyleSheet& sheet) {
     CFontStyle* markFont = font(p.black, 28, true);
     CFontStyle* markSelectedFont = font(p.white, 30, true);
     CFontStyle* markBlockedFont = font(p.blockedInk, 28, true);
-    CFontStyle* buttonFont = font(p.white, 20, true);
+    CFontStyle* buttonFont = font(p.black, 20, true);
     CFontStyle* buttonOffFont = font(p.blockedInk, 20, true);
     CFontStyle* pageFont = font(p.black, 18, true);
 

@@ -74,9 +74,18 @@ ReaderModel::ReaderModel(Kind k) : kind(k) {
         identity = {0x03, 0x00, 0x07, 0x00};
 }
 
+void ReaderModel::Insert(const SimCard& inserted) {
+    card = inserted;
+    card.Reset();
+    cardPresent = true;
+    powered = false;
+}
+
 Bytes ReaderModel::Answer(const Bytes& request) {
-    if (kind == Kind::Silent)
+    if (kind == Kind::Silent || mute)
         return {};
+    if (kind == Kind::EscapeTrack)
+        return request.size() == 1 ? AnswerEscape(static_cast<char>(request[0])) : Bytes{};
     return IsBinary(kind) ? AnswerBinary(request) : AnswerHex(request);
 }
 
@@ -85,32 +94,16 @@ Bytes ReaderModel::GarbledInputReply() const {
     return HexText(HexFrame(0xE0, 0xE6, {}));
 }
 
-// A card order: header CLA INS P1 P2 Lc. Reads (B0) answer the memory from
-// address P1 P2; writes (D0, D6) store data there.
-Bytes ReaderModel::Order(const Bytes& header, const Bytes& data, bool& ok, std::uint16_t& sw) {
-    ok = cardPresent && powered;
+// A card order: header CLA INS P1 P2 Lc, answered by the card when it is
+// powered.
+Bytes ReaderModel::Order(const Bytes& header, const Bytes& data, bool& answered, std::uint16_t& sw) {
+    answered = false;
     sw = 0x9000;
-    if (!ok)
+    if (!cardPresent || !powered)
         return {};
-    if (refuseOrders) {
-        sw = static_cast<std::uint16_t>(refuseOrders->first << 8 | refuseOrders->second);
-        return {};
-    }
-    const std::size_t address = static_cast<std::size_t>(header[2]) << 8 | header[3];
-    const std::size_t length = header[4];
-    if (address + length > memory.size()) {
-        sw = 0x6A82;
-        return {};
-    }
-    if (header[1] == 0xB0)
-        return Bytes(memory.begin() + static_cast<long>(address), memory.begin() + static_cast<long>(address + length));
-    if (header[1] == 0xD0 || header[1] == 0xD6) {
-        for (std::size_t i = 0; i < length && i < data.size(); ++i)
-            memory[address + i] = data[i];
-        return {};
-    }
-    sw = 0x6D00;
-    return {};
+    const auto out = card.Order(header, data, sw);
+    answered = out.has_value();
+    return out.value_or(Bytes{});
 }
 
 Bytes ReaderModel::AnswerBinary(const Bytes& request) {
@@ -119,32 +112,41 @@ Bytes ReaderModel::AnswerBinary(const Bytes& request) {
         return status('?');
     const Bytes payload(request.begin() + 4, request.end() - 1);
     if (payload.size() >= 5) {
-        bool ok = false;
+        bool answered = false;
         std::uint16_t sw = 0;
-        const Bytes out = Order(payload, Bytes(payload.begin() + 5, payload.end()), ok, sw);
-        if (!ok)
+        const Bytes out = Order(payload, Bytes(payload.begin() + 5, payload.end()), answered, sw);
+        if (!answered)
             return status('*');
         if (sw != 0x9000 || out.empty())
             return BinaryFrame({static_cast<std::uint8_t>(sw >> 8), static_cast<std::uint8_t>(sw)});
         return BinaryFrame(out);
     }
-    if (payload.size() == 2 && payload[0] == 'T' && payload[1] == 0x04)
+    if (payload.size() == 2 && payload[0] == 'T' && payload[1] == 0x04) {
+        // Memory-card mode: the card in the reader is powered as a memory card.
+        if (!cardPresent)
+            return status('*');
+        card.Reset();
+        powered = true;
         return status('^');
+    }
     if (payload.size() != 1)
         return status('?');
     switch (payload[0]) {
     case 'N':
-        if (!cardPresent || refusePowerOn)
+        if (!cardPresent || card.refusePowerOn || card.kind == CardKind::Track)
             return status('*');
+        card.Reset();
         powered = true;
-        return BinaryFrame(answerToReset);
+        return BinaryFrame(card.answerToReset);
     case 'n':
         powered = false;
+        card.Reset();
         return status('^');
     case '$':
         return BinaryFrame({static_cast<std::uint8_t>((cardPresent ? 0x02 : 0) | (doorOpen ? 0x04 : 0))});
     case '}':
         cardPresent = false;
+        powered = false;
         doorOpen = true;
         return status('^');
     case '{':
@@ -177,6 +179,7 @@ Bytes ReaderModel::AnswerHex(const Bytes& frame) {
         if (!transport)
             return reply(0x16);
         cardPresent = false;
+        powered = false;
         return reply(0x00);
     case 0x34: doorOpen = true; return reply(0x00);
     case 0x35: doorOpen = false; return reply(0x00);
@@ -187,22 +190,24 @@ Bytes ReaderModel::AnswerHex(const Bytes& frame) {
         if (!transport)
             return reply(0x16);  // no switches to report
         return reply(0x00, {hexSwitches});
-    case 0x4D: powered = false; return reply(0x00);
+    case 0x4D: powered = false; card.Reset(); return reply(0x00);
     case 0x6E: {
-        if (!cardPresent || refusePowerOn)
+        // Memory cards without codes do not answer this reader's power-on.
+        if (!cardPresent || card.refusePowerOn || card.kind == CardKind::MemoryPlain || card.kind == CardKind::Track)
             return reply(cardPresent ? 0xA0 : 0xFB);
+        card.Reset();
         powered = true;
-        Bytes out = {0x00, 0x00, static_cast<std::uint8_t>(answerToReset.size())};
-        out.insert(out.end(), answerToReset.begin(), answerToReset.end());
+        Bytes out = {0x00, 0x00, static_cast<std::uint8_t>(card.answerToReset.size())};
+        out.insert(out.end(), card.answerToReset.begin(), card.answerToReset.end());
         return reply(0x00, out);
     }
     case 0xDA: case 0xDB: {
         if (data.size() < 5)
             return reply(0x16);
-        bool ok = false;
+        bool answered = false;
         std::uint16_t sw = 0;
-        Bytes out = Order(Bytes(data.begin(), data.begin() + 5), Bytes(data.begin() + 5, data.end()), ok, sw);
-        if (!ok)
+        Bytes out = Order(Bytes(data.begin(), data.begin() + 5), Bytes(data.begin() + 5, data.end()), answered, sw);
+        if (!answered)
             return reply(cardPresent ? 0xA0 : 0xFB);
         if (sw != 0x9000)
             return reply(0xE7, {static_cast<std::uint8_t>(sw >> 8), static_cast<std::uint8_t>(sw)});
@@ -212,6 +217,50 @@ Bytes ReaderModel::AnswerHex(const Bytes& frame) {
     }
     default:
         return reply(0x16);
+    }
+}
+
+std::string ReaderModel::EscStatusText() const {
+    if (escStatus)
+        return *escStatus;
+    std::string text(12, '0');
+    text[0] = 'A';
+    text[4] = cardPresent ? '1' : '0';
+    text[8] = cardPresent ? '1' : '0';
+    text[11] = cardPresent ? '0' : '1';
+    return text;
+}
+
+Bytes ReaderModel::AnswerEscape(char letter) {
+    auto framed = [](const std::string& text) {
+        Bytes out = {0x02};
+        for (char c : text)
+            out.push_back(static_cast<std::uint8_t>(c));
+        out.push_back(kEtx);
+        return out;
+    };
+    if (escNak.count(letter))
+        return framed(std::string(1, '\x15'));
+    switch (letter) {
+    case 'S': {
+        Bytes out = escAckFirst ? framed(std::string(1, '\x06')) : Bytes{};
+        const Bytes status = framed(EscStatusText());
+        out.insert(out.end(), status.begin(), status.end());
+        return out;
+    }
+    case 'V': return framed(EscStatusText());
+    case 'I':
+        if (!cardPresent || card.kind != CardKind::Track)
+            return framed(std::string(1, '\x15'));
+        return framed(card.track);
+    case 'E':
+        cardPresent = false;
+        return framed("");
+    case 'X': case 'Y': case 'Z':
+        lamps.push_back(std::string(1, letter));
+        return framed("");
+    case 'T': case 'A': case 'R': case 'D': return framed("");
+    default: return framed(std::string(1, '\x15'));
     }
 }
 
@@ -278,6 +327,21 @@ void PtyReader::Reply(const Bytes& request, const Bytes& modelRequest) {
 }
 
 void PtyReader::Handle(Bytes& pending) {
+    if (m_model.kind == Kind::EscapeTrack) {
+        // ESC and a letter; every other byte is ignored.
+        while (!pending.empty()) {
+            if (pending[0] != 0x1B) {
+                pending.erase(pending.begin());
+                continue;
+            }
+            if (pending.size() < 2)
+                return;
+            const Bytes request(pending.begin(), pending.begin() + 2);
+            pending.erase(pending.begin(), pending.begin() + 2);
+            Reply(request, Bytes{request[1]});
+        }
+        return;
+    }
     if (IsBinary(m_model.kind) || m_model.kind == Kind::Silent) {
         while (!pending.empty()) {
             if (pending[0] != 0x01) {

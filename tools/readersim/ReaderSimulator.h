@@ -1,9 +1,11 @@
 #pragma once
 // A card reader on a pseudo-terminal, for tests and the demo. It speaks the
-// two reader protocols as the readers themselves do: binary frames
-// (01 00 00 n payload XOR) and hex-text frames (60 n command data XOR, sent as
-// upper-case hexadecimal and ETX). ReaderModel answers one request at a time
-// without any I/O; PtyReader serves a model on a pseudo-terminal from a thread.
+// three reader protocols as the readers themselves do: binary frames
+// (01 00 00 n payload XOR), hex-text frames (60 n command data XOR, sent as
+// upper-case hexadecimal and ETX) and escape commands (ESC and a letter,
+// answered by STX text ETX). ReaderModel answers one request at a time
+// without any I/O; PtyReader serves a model on a pseudo-terminal from a
+// thread. The card in the reader is a SimCard.
 
 #include <cstdint>
 #include <deque>
@@ -11,11 +13,12 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <set>
 #include <vector>
 
-namespace readersim {
+#include "SimCard.h"
 
-using Bytes = std::vector<std::uint8_t>;
+namespace readersim {
 
 // 01 00 00 n payload checksum.
 Bytes BinaryFrame(const Bytes& payload);
@@ -32,6 +35,7 @@ enum class Kind {
     HexPlain,      // hex text, no card transport
     HexMotor,      // hex text, motorised
     HexId0700,     // hex text, identity 03 00 07 00
+    EscapeTrack,   // escape commands, track cards
     Silent,        // never answers
 };
 
@@ -41,31 +45,42 @@ class ReaderModel {
 public:
     explicit ReaderModel(Kind kind);
 
-    // The reply to one complete request (a binary frame, or the decoded
-    // frame of a hex-text request); empty when the reader stays silent.
+    // The reply to one complete request (a binary frame, the decoded frame
+    // of a hex-text request, or the letter of an escape request); empty when
+    // the reader stays silent.
     Bytes Answer(const Bytes& request);
     // The error reply a hex-text reader gives to characters it cannot read.
     Bytes GarbledInputReply() const;
 
+    // Puts a card in the reader (it is present and unpowered).
+    void Insert(const SimCard& card);
+
     Kind kind;
+    SimCard card;  // the card in the reader, when cardPresent
     bool cardPresent = false;
     bool doorOpen = false;
     bool powered = false;
-    bool refusePowerOn = false;
-    Bytes answerToReset = {0x3B, 0x02, 0x14, 0x50};
-    Bytes memory = Bytes(256, 0);
+    bool mute = false;  // answers nothing from now on (an unplugged reader)
     std::uint8_t binarySwitches = 0x70;  // path clear
     std::uint8_t hexSwitches = 0x07;
     Bytes identity = {0x01, 0x00, 0x05, 0x00};  // reply bytes 3 to 6
-    // The two bytes a card answers to an order it refuses (none: it accepts).
-    std::optional<std::pair<std::uint8_t, std::uint8_t>> refuseOrders;
     std::vector<std::string> lamps;  // lamp and mode letters received, in order
-    std::uint8_t orderMode = 0;
+
+    // The escape reader. Its status text (answer to 'S' and 'V') is, unless
+    // set here, twelve columns: 'A', then '0's, with column 4 and column 8
+    // '1' while a card is in and column 11 '1' while none is.
+    std::optional<std::string> escStatus;
+    std::set<char> escNak;      // letters answered with NAK
+    bool escAckFirst = false;   // 'S' is answered with ACK, then the status text
 
 private:
     Bytes AnswerBinary(const Bytes& request);
     Bytes AnswerHex(const Bytes& frame);
-    Bytes Order(const Bytes& header, const Bytes& data, bool& ok, std::uint16_t& sw);
+    Bytes AnswerEscape(char letter);
+    std::string EscStatusText() const;
+    // A card order. answered: the card answered (only when it is powered);
+    // sw its status word; the result is read data.
+    Bytes Order(const Bytes& header, const Bytes& data, bool& answered, std::uint16_t& sw);
 };
 
 class PtyReader {

@@ -1,0 +1,169 @@
+#pragma once
+// The check-in station's main window (dialog 102, "Vurododazu Rollwright",
+// menu 135): the poll worker picks the voter's levels and party, types the
+// voter id and writes the voter's card. It reads the station's settings,
+// opens the station's copy of the election, offers the option switches and
+// opens the shared reporting, transfer and viewer dialogs.
+//
+// Settings, under Software\Quorvane\Marvessa (all required): `DefDir` (media
+// root), `MainDir` (the election folder is MainDir + "Rollwright/"),
+// `SysDir`, `CardComPort` ("COM1".."COM4"), `PrinterComPort`, `PrintReverse`
+// (4 bytes). Options under its sub-key "Vurododazu Rollwright", 4-byte
+// values 0 or 1: "Allow Challenge" (required), "Allow Audira" (default 0),
+// "Allow Magnify" (default 0), "Check History" (required); written back as
+// REG_BINARY when the dialog closes.
+//
+// The worker's name appears in the audit texts right-aligned in 12 columns.
+
+#include <QDialog>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "checkin/VoterInfoDlg.h"
+
+class CElectionDoc;
+class CCardWaitDlg;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+
+class CCheckInDlg : public QDialog {
+public:
+    enum {
+        IDD = 102,
+        IDR_MENU = 135,
+        IDC_LEVEL1_CAPTION = 1000,
+        IDC_LEVEL2_CAPTION = 1001,
+        IDC_LEVEL3_CAPTION = 1002,
+        IDC_LEVEL1 = 1003,
+        IDC_LEVEL3 = 1004,
+        IDC_LEVEL2 = 1005,
+        IDC_CREATE_CARD = 1006,
+        IDC_PARTY_CAPTION = 1007,
+        IDC_PARTY = 1008,
+        IDC_VOTER_ID = 1013,
+        IDC_CHALLENGED = 1015,
+        IDC_ELECTION = 1030,
+        IDC_VOTE_CENTER = 1031,
+        IDC_AUDIRA = 1032,
+        IDC_MAGNIFY = 1033,
+        ID_ALLOW_CHALLENGE = 32771,
+        ID_VERIFY_HISTORY = 32773,
+        ID_REPORT = 32775,
+        ID_TRANSFER = 32776,
+        ID_AUDIT = 32778,
+        ID_VIEW_BALLOTS = 32779,
+        ID_LOAD_RESULTS = 32780,
+        ID_CHALLENGED_VOTERS = 32781,
+        ID_ALLOW_AUDIRA = 32783,
+        ID_ALLOW_MAGNIFY = 32784,
+    };
+
+    // Card Type bits the station writes.
+    enum : int { kTypeVoter = 0x01, kTypeChallenged = 0x10, kTypeAudira = 0x20, kTypeMagnify = 0x40 };
+
+    explicit CCheckInDlg(std::string userName, QWidget* parent = nullptr);
+    // Writes the options back and closes the election (SaveSettingsAndClose).
+    ~CCheckInDlg() override;
+
+    // Reads the settings and opens the election. False when the start failed
+    // (its error shown) or the worker cancelled: the dialog then ends with
+    // Cancel, and the program with it.
+    bool OnInitDialog();
+    // OnInitDialog, then the dialog runs modally; its result.
+    int DoModal();
+
+    // --- How the dialog meets the world (tests replace these) -----------------
+    // Called with the document right after it is made, before the election opens.
+    std::function<void(CElectionDoc&)> m_setupDocument;
+    // Runs the voter information dialog; its result.
+    std::function<int(CVoterInfoDlg&)> m_runVoterInfo;
+
+    // --- Settings and options ------------------------------------------------
+    void LoadSettings();
+    void SaveSettingsAndClose();
+    void OpenElectionAtStart();
+
+    std::string m_strSystemFolder, m_strMediaRoot, m_strElectionFolder;
+    std::string m_strPrinterPort;
+    int m_nCardPort = 0;
+    bool m_bPrintReverse = true;
+    std::uint32_t m_bCheckHistory = 1;
+    std::uint32_t m_bAllowChallenge = 1;
+    std::uint32_t m_bAllowAudira = 0;
+    std::uint32_t m_bAllowMagnify = 0;
+
+    // --- Controls and their values --------------------------------------------
+    // Moves the values between the members and the controls; afterwards
+    // "Create Card" is enabled exactly when the voter id is not empty.
+    void UpdateData(bool saveAndValidate);
+    std::string m_strVoterId;
+    bool m_bChallenged = false;
+    bool m_bAudira = false;
+    bool m_bMagnify = false;
+    RegistrationRecord m_registration;
+
+    void FillAllCombos();
+    void FillLevel1Combo();
+    void FillLevel2Combo();
+    void FillLevel3Combo();
+    void FillPartyCombo();
+    void OnSelChangeLevel1();
+    void OnSelChangeLevel2();
+    void OnSelChangeLevel3();
+    void OnChangeVoterId();
+    void OnChallengedVoter();
+
+    // --- Menu commands ---------------------------------------------------------
+    void OnAllowChallenge();
+    void OnAllowAudira();
+    void OnAllowMagnify();
+    void OnVerifyHistory();
+    void OnLoadResults();
+    // Runs a shared dialog's command; false when it is not available.
+    bool OnSharedDialog(int commandId);
+    // Sets the check marks and enabled states of the Options menu.
+    void UpdateMenu();
+    bool IsCommandEnabled(int commandId) const;
+
+    // --- Card run ----------------------------------------------------------------
+    void OnCreateCard();
+
+    // Runs a command as the platform's command handler does: a failure's text
+    // is shown in an error box and the dialog stays.
+    void RunCommand(const std::function<void()>& command);
+
+    CElectionDoc* GetDocument() const { return m_pDoc.get(); }
+    const std::string& GetUserName() const { return m_strUserName; }
+    QWidget* Control(int id) const;
+    QComboBox* Combo(int id) const;
+    QMenu* OptionsMenu() const { return m_optionsMenu; }
+
+    // Audit texts with the user name.
+    std::string UserText(const char* before, const char* after) const;
+
+private:
+    void BuildControls();
+    void BuildMenu();
+    void CentreControls();
+    void ShowOptionBoxes();
+    void ResetVoterIdForUntick();
+
+    // Parts of the card run.
+    struct CardValues;
+    bool WaitForCard(CCardWaitDlg& box);
+    void WaitForRemoval();
+    void CloseCardRun(CCardWaitDlg& box);
+
+    std::string m_strUserName;
+    std::unique_ptr<CElectionDoc> m_pDoc;
+    std::int32_t m_hReader = 0;
+    bool m_bSaved = false;
+    QMenuBar* m_menuBar = nullptr;
+    QMenu* m_optionsMenu = nullptr;
+};

@@ -1,0 +1,202 @@
+// The station's own copy of the election: which copy it opens, when it asks,
+// what an overwrite replaces and what a rebuild keeps.
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+#include <zlib.h>
+
+#include <filesystem>
+
+#include "StationFixture.h"
+#include "election/ElectionInfo.h"
+#include "election/ui/ElectionDoc.h"
+#include "election/util/APPException.h"
+#include "platform/MessageBox.h"
+
+namespace fs = std::filesystem;
+using station::Sample;
+using station::Station;
+
+namespace {
+
+const std::string kOverwrite = "Removable media does not match secondary.  Overwrite?";
+const std::string kMarker = "VC1 CB2 DL1.brs";
+
+int Open(Station& s, CElectionDoc& doc) {
+    doc.SetPrompt([&s](const std::string& text, int mode) {
+        EXPECT_EQ(mode, 1);
+        return s.boxes.Show(text, IDOK);
+    });
+    return doc.OpenCheckInElection();
+}
+
+electiongen::Election OtherElection() {
+    electiongen::Election e = Sample("minimal");
+    e.header.electionId += 100;
+    e.header.description += " (recount)";
+    return e;
+}
+
+std::string ErrorOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const CException& e) {
+        return e.GetMessage();
+    }
+    return "no error";
+}
+
+}  // namespace
+
+TEST(StationElection, IsSameElectionComparesTheDownloadsIdentityOnly) {
+    CElectionHeader base;
+    base.systemCode = "ZTK";
+    base.ElectionID = 7;
+    base.Description = "General";
+    base.VoteCenterKey = 3;
+    base.VoteCenterLabel = "Hall";
+    base.DownloadVersion = 2;
+    struct Case {
+        const char* change;
+        std::function<void(CElectionHeader&)> apply;
+        bool same;
+    };
+    const Case cases[] = {
+        {"nothing", [](CElectionHeader&) {}, true},
+        {"counter batch", [](CElectionHeader& h) { h.CounterBatchKey = 9, h.CounterBatchId = 4; }, true},
+        {"poll status, count, spare", [](CElectionHeader& h) { h.pollStatus = 5, h.recordCount = 8, h.spare = 1; }, true},
+        {"magic", [](CElectionHeader& h) { h.magic ^= 1; }, false},
+        {"version", [](CElectionHeader& h) { h.version = 2; }, false},
+        {"system code", [](CElectionHeader& h) { h.systemCode = "ZTL"; }, false},
+        {"election id", [](CElectionHeader& h) { h.ElectionID = 8; }, false},
+        {"description case", [](CElectionHeader& h) { h.Description = "general"; }, false},
+        {"vote centre key", [](CElectionHeader& h) { h.VoteCenterKey = 4; }, false},
+        {"vote centre label", [](CElectionHeader& h) { h.VoteCenterLabel = "Hall "; }, false},
+        {"download version", [](CElectionHeader& h) { h.DownloadVersion = 3; }, false},
+    };
+    for (const Case& c : cases) {
+        CElectionHeader other = base;
+        c.apply(other);
+        EXPECT_EQ(base.IsSameElection(other), c.same) << c.change;
+        EXPECT_EQ(other.IsSameElection(base), c.same) << c.change;
+    }
+}
+
+// Opening over (local database M, medium download D, same or other election,
+// the worker's answer).
+TEST(StationElection, OpeningTable) {
+    struct Case {
+        const char* name;
+        bool local;              // M: a database in the election folder from election A
+        const char* media;       // D: none, "same" (A, another terminal), "other", "version" (A, next download)
+        int answer;              // to the overwrite question
+        bool asked;
+        int expectedElection;    // the open election's id (0: not open)
+        bool markerKept;
+    };
+    const int a = Sample("minimal").header.electionId;
+    const int b = OtherElection().header.electionId;
+    const Case cases[] = {
+        {"nothing local, medium", false, "same", IDOK, false, a, false},
+        {"local, no medium", true, "none", IDOK, false, a, true},
+        {"local, another terminal's medium", true, "same", IDOK, false, a, true},
+        {"local, other election, OK", true, "other", IDOK, true, b, false},
+        {"local, other election, Cancel", true, "other", IDCANCEL, true, a, true},
+        {"local, next download version, Cancel", true, "version", IDCANCEL, true, a, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Station s;
+        if (c.local) {
+            s.PutOnMedia(Sample("minimal"));
+            CElectionDoc first(s.system.folder(), s.media.folder(), s.ElectionFolder());
+            ASSERT_EQ(Open(s, first), 1);
+            first.CloseElection();
+            testsupport::WriteFileBytes(fs::path(s.ElectionFolder()) / kMarker, "results");
+            fs::remove(fs::path(s.ElectionFolder()) / "election.dld");
+        }
+        s.EmptyMedia();
+        electiongen::Election onMedia = Sample("minimal");
+        if (std::string(c.media) == "same") {
+            onMedia.header.counterBatchKey += 1;
+            onMedia.header.counterBatchId += 1;
+        } else if (std::string(c.media) == "other") {
+            onMedia = OtherElection();
+        } else if (std::string(c.media) == "version") {
+            onMedia.header.downloadVersion += 1;
+        }
+        if (std::string(c.media) != "none")
+            s.PutOnMedia(onMedia);
+        s.boxes.Answer(kOverwrite, c.answer);
+
+        CElectionDoc doc(s.system.folder(), s.media.folder(), s.ElectionFolder());
+        ASSERT_EQ(Open(s, doc), 1);
+        EXPECT_EQ(s.boxes.Saw(kOverwrite), c.asked);
+        EXPECT_EQ(doc.GetElectionInfo()->GetElectionId(), c.expectedElection);
+        EXPECT_EQ(doc.GetElectionHeader().CounterBatchKey, -1);
+        EXPECT_EQ(fs::exists(fs::path(s.ElectionFolder()) / kMarker), c.markerKept);
+        // The download the upload reads is there whenever a medium was.
+        EXPECT_EQ(fs::exists(fs::path(s.ElectionFolder()) / "election.dld"), std::string(c.media) != "none");
+        doc.CloseElection();
+        const auto audit = s.AuditTexts();
+        ASSERT_GE(audit.size(), 3u);
+        EXPECT_EQ(audit.front(), "**** START OF AUDIT FILE ****");
+        EXPECT_EQ(audit[audit.size() - 2], "Election opened");
+        EXPECT_EQ(audit.back(), "Election closed");
+        // A replaced folder starts a new audit log.
+        const bool replaced = !c.markerKept && c.local;
+        EXPECT_EQ(audit.size(), replaced || !c.local ? 3u : 5u);
+    }
+}
+
+TEST(StationElection, AnEmptyFolderAsksForTheMediumUntilCancelled) {
+    Station s;
+    const std::string prompt = "Please insert election media in drive " + s.media.folder();
+    s.boxes.Answer(prompt, IDOK);
+    s.boxes.Answer(prompt, IDCANCEL);
+    CElectionDoc doc(s.system.folder(), s.media.folder(), s.ElectionFolder());
+    EXPECT_EQ(Open(s, doc), 0);
+    EXPECT_EQ(std::count(s.boxes.shown.begin(), s.boxes.shown.end(), prompt), 2);
+    EXPECT_FALSE(doc.IsElectionOpen());
+    EXPECT_TRUE(fs::is_directory(s.ElectionFolder()));
+}
+
+TEST(StationElection, RefusesDownloadsNotMadeForTheStation) {
+    Station s;
+    s.PutOnMedia(Sample("minimal"), 3);
+    CElectionDoc doc(s.system.folder(), s.media.folder(), s.ElectionFolder());
+    EXPECT_EQ(ErrorOf([&] { Open(s, doc); }), "Wrong DLD version");
+
+    Station t;
+    gzFile file = gzopen((t.media / "election.dld").c_str(), "wb");
+    const std::uint32_t words[2] = {0x12345678, 5};
+    gzwrite(file, words, sizeof words);
+    gzclose(file);
+    CElectionDoc other(t.system.folder(), t.media.folder(), t.ElectionFolder());
+    EXPECT_EQ(ErrorOf([&] { Open(t, other); }), "Unrecognized DLD");
+}
+
+TEST(StationElection, ARebuildForTheSameElectionKeepsTheVoterHistory) {
+    Station s;
+    s.PutOnMedia(Sample("minimal"));
+    {
+        CElectionDoc doc(s.system.folder(), s.media.folder(), s.ElectionFolder());
+        ASSERT_EQ(Open(s, doc), 1);
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((s.ElectionFolder() + "election.mdb").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "INSERT INTO [Voter History] (VoterID, ElectionID) VALUES ('V-1', 0), ('V-2', 0);"
+                           "UPDATE [Version] SET Major = Major + 1;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+
+    s.boxes.Answer("Database Version Does Not Match App.  Rebuild?", IDOK);
+    CElectionDoc doc(s.system.folder(), s.media.folder(), s.ElectionFolder());
+    ASSERT_EQ(Open(s, doc), 1);
+    EXPECT_TRUE(s.boxes.Saw("Database Version Does Not Match App.  Rebuild?"));
+    doc.CloseElection();
+    EXPECT_EQ(s.HistoryIds(), (std::vector<std::string>{"V-1/0", "V-2/0"}));
+}

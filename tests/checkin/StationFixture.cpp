@@ -1,0 +1,183 @@
+#include "StationFixture.h"
+
+#include <sqlite3.h>
+
+#include "checkin/CardPause.h"
+#include "election/AuditFile.h"
+#include "election/ui/ElectionDoc.h"
+#include "election/util/ProgramVariant.h"
+#include "platform/MessageBox.h"
+#include "platform/Registry.h"
+#include "tests/election/QueryRows.h"
+
+namespace fs = std::filesystem;
+
+namespace station {
+
+namespace {
+
+const char kKey[] = "Software\\Quorvane\\Marvessa";
+const char kOptions[] = "Software\\Quorvane\\Marvessa\\Vurododazu Rollwright";
+
+HKEY CreateKey(bool option) {
+    HKEY key = nullptr;
+    EXPECT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, option ? kOptions : kKey, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+    return key;
+}
+
+}  // namespace
+
+electiongen::Election Sample(const std::string& name) {
+    return electiongen::LoadDescription(testsupport::SourcePath("tools/elections/" + name + ".json").string());
+}
+
+int ScriptedBoxes::Show(const std::string& text, int firstButton) {
+    shown.push_back(text);
+    for (auto it = answers.begin(); it != answers.end(); ++it) {
+        if (it->first == text) {
+            const int answer = it->second;
+            answers.erase(it);
+            return answer;
+        }
+    }
+    return firstButton;
+}
+
+bool ScriptedBoxes::Saw(const std::string& text) const {
+    return std::find(shown.begin(), shown.end(), text) != shown.end();
+}
+
+std::int32_t StationCard::EjectCard(std::int32_t* slot) {
+    const std::int32_t status = ScriptedCardCalls::EjectCard(slot);
+    if (status == 0)
+        card.present = false;
+    return status;
+}
+
+std::int32_t StationCard::LoadCard(std::int32_t* slot, std::int32_t tries) {
+    if (!card.present && !waiting.empty()) {
+        card = waiting.front();
+        waiting.pop_front();
+        card.present = true;
+    }
+    return ScriptedCardCalls::LoadCard(slot, tries);
+}
+
+void StationCard::Insert(std::int32_t type) {
+    card = ScriptedCard{};
+    card.present = true;
+    card.type = type;
+}
+
+Station::Station() {
+    SetProgramVariant(ProgramVariant::CheckIn);
+    for (const char* name : {"election.mdb", "layout.sty", "Tessaly.MDW"})
+        fs::copy_file(fs::path(MARVESSA_BINARY_DIR) / "system/checkin" / name, system / name);
+    SetString("DefDir", media.path().string());
+    SetString("MainDir", disk.path().string());
+    SetString("SysDir", system.path().string());
+    SetString("CardComPort", "COM1");
+    SetString("PrinterComPort", "COM2");
+    SetDword("PrintReverse", 1);
+    SetDword("MediaIsPlainFolder", 1);
+    SetDword("Allow Challenge", 1, true);
+    SetDword("Check History", 1, true);
+    SetMessageBoxPresenter([this](const std::string& text, const std::string&, unsigned style) {
+        const unsigned buttons = style & 0xF;
+        const int first = buttons == MB_YESNO || buttons == MB_YESNOCANCEL ? IDYES
+                          : buttons == MB_RETRYCANCEL                       ? IDRETRY
+                                                                            : IDOK;
+        return boxes.Show(text, first);
+    });
+    SetCardCalls(&card);
+    SetCardRunPause([](int) {});
+}
+
+Station::~Station() {
+    SetCardRunPause({});
+    SetCardCalls(nullptr);
+    SetMessageBoxPresenter({});
+    SetProgramVariant(ProgramVariant::Terminal);
+}
+
+void Station::SetString(const std::string& name, const std::string& value) {
+    HKEY key = CreateKey(false);
+    EXPECT_EQ(RegSetValueEx(key, name, REG_SZ, reinterpret_cast<const std::uint8_t*>(value.c_str()), value.size() + 1),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+}
+
+void Station::SetDword(const std::string& name, std::uint32_t value, bool option) {
+    HKEY key = CreateKey(option);
+    EXPECT_EQ(RegSetValueEx(key, name, REG_DWORD, reinterpret_cast<const std::uint8_t*>(&value), 4), ERROR_SUCCESS);
+    RegCloseKey(key);
+}
+
+void Station::RemoveValue(const std::string& name, bool option) {
+    HKEY key = CreateKey(option);
+    RegDeleteValue(key, name);
+    RegCloseKey(key);
+}
+
+long Station::Option(const std::string& name) const {
+    HKEY key = nullptr;
+    if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, kOptions, KEY_READ, &key) != ERROR_SUCCESS)
+        return -1;
+    std::uint8_t bytes[8] = {};
+    DWORD type = 0, size = sizeof bytes;
+    const LONG status = RegQueryValueEx(key, name, &type, bytes, &size);
+    RegCloseKey(key);
+    if (status != ERROR_SUCCESS || size != 4 || type != REG_BINARY)
+        return -1;
+    return bytes[0] | bytes[1] << 8 | bytes[2] << 16 | bytes[3] << 24;
+}
+
+void Station::PutOnMedia(const electiongen::Election& e, int version) {
+    electiongen::WriteDownloadFile((media / "election.dld").string(), e, version);
+}
+
+void Station::EmptyMedia() {
+    for (const auto& entry : fs::directory_iterator(media.path()))
+        fs::remove_all(entry.path());
+}
+
+std::unique_ptr<CCheckInDlg> Station::Start(const std::string& user) {
+    auto dialog = std::make_unique<CCheckInDlg>(user);
+    dialog->m_setupDocument = [this](CElectionDoc& doc) {
+        doc.SetPrompt([this](const std::string& text, int) { return boxes.Show(text, IDOK); });
+    };
+    if (!dialog->OnInitDialog())
+        return nullptr;
+    return dialog;
+}
+
+std::vector<std::string> Station::AuditTexts() const {
+    CElectionDoc doc(system.folder(), media.folder(), ElectionFolder());
+    CElectionHeader header;
+    if (!doc.ReadHeaderFromDatabase(header))
+        return {};
+    header.CounterBatchKey = -1;
+    CAuditFile file(header, ElectionFolder(), "");
+    file.Open(CRedundantRecordFile::modeOpenExisting);
+    std::vector<std::string> texts;
+    for (int n = 1; n <= file.GetHeader().recordCount; ++n) {
+        std::string entry;
+        file.GetEntry(n, entry, CRedundantRecordFile::mainCopy);
+        const std::size_t dash = entry.find(" - ");
+        texts.push_back(dash == std::string::npos ? entry : entry.substr(dash + 3));
+    }
+    return texts;
+}
+
+std::vector<std::string> Station::HistoryIds() const {
+    sqlite3* db = nullptr;
+    std::vector<std::string> ids;
+    if (sqlite3_open_v2((ElectionFolder() + "election.mdb").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        for (const auto& row : testsupport::QueryRows(db, "SELECT VoterID, ElectionID FROM [Voter History] ORDER BY rowid"))
+            ids.push_back(row.at(0) + "/" + row.at(1));
+    }
+    sqlite3_close(db);
+    return ids;
+}
+
+}  // namespace station
