@@ -20,9 +20,11 @@ shots=$build/artifacts/demo
 rm -rf "$demo" "$shots"
 mkdir -p "$demo/media" "$demo/main" "$demo/work" "$demo/registry" "$shots"
 
-# The election medium: the sample's download file and a label file.
+# The election medium: the download file and a label file. The election is
+# the minimal sample with its precinct numbered 3, the precinct of the reader
+# simulator's voter card.
 "$build/tools/electiongen/electiongen" --output "$demo/media/election.dld" \
-    "$source_dir/tools/elections/minimal.json"
+    "$source_dir/tools/demo/demo-election.json"
 printf 'MINIMAL SAMPLE ELECTION\nDEMO VOTE CENTRE\n' > "$demo/media/label.txt"
 cp "$build/castwell/hand.bmp" "$demo/work/"
 
