@@ -11,6 +11,8 @@
 
 #include "Description.h"
 #include "DownloadWriter.h"
+#include "ReaderSimulator.h"
+#include "SimCard.h"
 #include "TerminalFixture.h"
 #include "election/AuditFile.h"
 #include "election/BallotResultsFile.h"
@@ -331,71 +333,120 @@ TEST_F(AdminViewTest, DownloadAnotherLoadsTheLastMedium) {
     }
 }
 
+// The day on the scripted reader and on the card library talking to the
+// reader simulator: the administrator's card goes through the card rules and
+// the PIN each time the screen is entered.
 TEST_F(AdminViewTest, ADayAtThePollsLeavesItsAuditTrailInBothCopies) {
-    PutDownloadOnMedium();
-    Started();
-    CAdminView* view = EnterAdmin();
-    ASSERT_EQ(Doc().GetPollStatus(), 4) << app->GetLastError();
-    view->OnSupervisorFunctions();
-    view->OnTestCount();
-    EXPECT_TRUE(view->IsSupervisorMode());  // Test Count keeps it
-    EXPECT_EQ(app->GetViewState(), CCastwellApp::kPollsOpen);
-    EXPECT_EQ(Doc().GetPollStatus(), 4);
-    CastBallots(3);
+    for (bool simulator : {false, true}) {
+        SCOPED_TRACE(simulator ? "reader simulator" : "scripted reader");
+        FreshMedium();
+        PutDownloadOnMedium();
+        SetDword(kTerminalKey, "ProtCounter", 41);
+        programExits = 0;
+        std::unique_ptr<readersim::PtyReader> sim;
+        if (simulator) {
+            sim = std::make_unique<readersim::PtyReader>(readersim::Kind::BinaryMotor);
+            SetString(kProductKey, "COM1", sim->DevicePath());
+            SetDword(kProductKey, "ReaderTimePercent", 5);  // the serial line's waits, shortened
+            SetCardCalls(nullptr);                           // the card library itself
+        }
+        auto cardIn = [&] {
+            if (!sim)
+                return reader.card.present;
+            return sim->With([](readersim::ReaderModel& m) { return m.cardPresent; });
+        };
+        // The administrator's card goes in, its PIN is confirmed, the screen loads.
+        auto enterWithCard = [&]() -> CAdminView* {
+            if (sim) {
+                sim->With([](readersim::ReaderModel& m) {
+                    readersim::CardRecordValues record;
+                    record.type = 0x04;
+                    record.id = "ADMIN1";
+                    record.pin = "1234";
+                    m.Insert(readersim::WrittenCard(readersim::CardKind::MemoryCoded, record));
+                });
+            } else {
+                reader.card = ScriptedCard{true, 0x04, "ADMIN1", "1234", 0, -1, -1, -1, -1, {}};
+            }
+            app->OnIdle(0);
+            Pump();
+            return View();
+        };
 
-    view = EnterAdmin();
-    EXPECT_EQ(view->m_strPublicCount, "00000003");
-    answers = {IDCANCEL};
-    view->OnClearTotals();  // declined: nothing changes
-    EXPECT_EQ(Doc().GetPublicCount(), 3);
-    answers = {IDOK};
-    view->OnClearTotals();
-    Pump();
-    EXPECT_EQ(Doc().GetPublicCount(), 0);
-    EXPECT_EQ(view->m_strPublicCount, "00000000");
-    view->OnSupervisorFunctions();
-    view->OnSetForElection();
-    EXPECT_FALSE(view->IsSupervisorMode());
-    EXPECT_EQ(Doc().GetPollStatus(), 5);
-    view->OnExitAdmin();
-    EXPECT_EQ(app->GetViewState(), CCastwellApp::kClosed);
-    EXPECT_FALSE(Doc().IsElectionOpen());
+        Started();
+        CAdminView* view = enterWithCard();
+        ASSERT_NE(view, nullptr) << app->GetLastError();
+        ASSERT_EQ(Doc().GetPollStatus(), 4) << app->GetLastError();
+        view->OnSupervisorFunctions();
+        view->OnTestCount();
+        EXPECT_TRUE(view->IsSupervisorMode());  // Test Count keeps it
+        EXPECT_EQ(app->GetViewState(), CCastwellApp::kPollsOpen);
+        EXPECT_FALSE(cardIn());
+        EXPECT_EQ(Doc().GetPollStatus(), 4);
+        CastBallots(3);
 
-    EnterAdmin();  // counting: the polls open at once
-    EXPECT_EQ(app->GetViewState(), CCastwellApp::kPollsOpen);
-    CastBallots(2);
-    view = EnterAdmin();
-    view->OnEndCounting();
-    EXPECT_EQ(Doc().GetPollStatus(), 6);
-    answers = {IDCANCEL};
-    view->OnShutdownSystem();  // declined
-    EXPECT_TRUE(Doc().IsElectionOpen());
-    answers = {IDOK};
-    view->OnShutdownSystem();
-    EXPECT_FALSE(Doc().IsElectionOpen());
-    Pump();
-    EXPECT_EQ(programExits, 1);
-    EXPECT_EQ(shutdowns, 0);
+        view = enterWithCard();
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->m_strPublicCount, "00000003");
+        answers = {IDCANCEL};
+        view->OnClearTotals();  // declined: nothing changes
+        EXPECT_EQ(Doc().GetPublicCount(), 3);
+        answers = {IDOK};
+        view->OnClearTotals();
+        Pump();
+        EXPECT_EQ(Doc().GetPublicCount(), 0);
+        EXPECT_EQ(view->m_strPublicCount, "00000000");
+        view->OnSupervisorFunctions();
+        view->OnSetForElection();
+        EXPECT_FALSE(view->IsSupervisorMode());
+        EXPECT_EQ(Doc().GetPollStatus(), 5);
+        view->OnExitAdmin();
+        EXPECT_EQ(app->GetViewState(), CCastwellApp::kClosed);
+        EXPECT_FALSE(Doc().IsElectionOpen());
+        EXPECT_FALSE(cardIn());
 
-    const std::vector<std::string> expected = {
-        "Test counting started with: Protected Count - 41, Public Count - 0",
-        "Poll Opened with: Protected Count - 41, Public Count - 0",
-        "Totals cleared with: Protected Count - 44, Public Count - 3",
-        "Set for election with: Protected Count - 44, Public Count - 0",
-        "Election closed",
-        "Election opened",
-        "Poll Opened with: Protected Count - 44, Public Count - 0",
-        "Poll Closed with: Protected Count - 46, Public Count - 2",
-        "Election closed",
-    };
-    for (int copy : {CRedundantRecordFile::mainCopy, CRedundantRecordFile::secondaryCopy}) {
-        std::vector<std::string> texts = AuditTexts(copy);
-        ASSERT_GE(texts.size(), expected.size());
-        // Entries the document writes when it creates the log come first.
-        texts.erase(texts.begin(), texts.end() - static_cast<std::ptrdiff_t>(expected.size()));
-        EXPECT_EQ(texts, expected) << "copy " << copy;
+        enterWithCard();  // counting: the polls open at once
+        EXPECT_EQ(app->GetViewState(), CCastwellApp::kPollsOpen);
+        EXPECT_FALSE(cardIn());
+        CastBallots(2);
+        view = enterWithCard();
+        ASSERT_NE(view, nullptr);
+        view->OnEndCounting();
+        EXPECT_EQ(Doc().GetPollStatus(), 6);
+        answers = {IDCANCEL};
+        view->OnShutdownSystem();  // declined
+        EXPECT_TRUE(Doc().IsElectionOpen());
+        answers = {IDOK};
+        view->OnShutdownSystem();
+        EXPECT_FALSE(Doc().IsElectionOpen());
+        EXPECT_FALSE(cardIn());
+        Pump();
+        EXPECT_EQ(programExits, 1);
+        EXPECT_EQ(shutdowns, 0);
+
+        const std::vector<std::string> expected = {
+            "Test counting started with: Protected Count - 41, Public Count - 0",
+            "Poll Opened with: Protected Count - 41, Public Count - 0",
+            "Totals cleared with: Protected Count - 44, Public Count - 3",
+            "Set for election with: Protected Count - 44, Public Count - 0",
+            "Election closed",
+            "Election opened",
+            "Poll Opened with: Protected Count - 44, Public Count - 0",
+            "Poll Closed with: Protected Count - 46, Public Count - 2",
+            "Election closed",
+        };
+        for (int copy : {CRedundantRecordFile::mainCopy, CRedundantRecordFile::secondaryCopy}) {
+            std::vector<std::string> texts = AuditTexts(copy);
+            ASSERT_GE(texts.size(), expected.size());
+            // Entries the document writes when it creates the log come first.
+            texts.erase(texts.begin(), texts.end() - static_cast<std::ptrdiff_t>(expected.size()));
+            EXPECT_EQ(texts, expected) << "copy " << copy;
+        }
+        EXPECT_EQ(ErrorLog(), "");
+        app->ExitInstance();
+        app.reset();
+        SetCardCalls(&reader);
     }
-    EXPECT_EQ(ErrorLog(), "");
 }
 
 TEST_F(AdminViewTest, AudiraOpensThePollsOnlyBeforeAndDuringCounting) {
