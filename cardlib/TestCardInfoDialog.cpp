@@ -78,8 +78,8 @@ bool CTestCardInfoDialog::TakeControls() {
     }
     for (std::size_t i = 0; i < std::size(numbers); ++i)
         *numbers[i].field = values[i];
-    m_fields.id = DialogTextToAnsi(Edit(IDC_ID)->text());
-    m_fields.pin = DialogTextToAnsi(Edit(IDC_PIN)->text());
+    m_fields.id = WidgetTextToAnsi(Edit(IDC_ID)->text());
+    m_fields.pin = WidgetTextToAnsi(Edit(IDC_PIN)->text());
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "cardlib/DialogText.h"
+#include "platform/qt/AnsiText.h"
 #include "platform/qt/DialogTemplate.h"
 
 namespace {
@@ -33,7 +34,7 @@ CTestRegInfoDialog::CTestRegInfoDialog(QWidget* parent) : QDialog(parent) {
 
 CRegistrationRecord CTestRegInfoDialog::Record() const {
     auto text = [this](int id) {
-        return DialogTextToAnsi(static_cast<QLineEdit*>(GetDlgItem(const_cast<CTestRegInfoDialog*>(this), id))->text());
+        return WidgetTextToAnsi(static_cast<QLineEdit*>(GetDlgItem(const_cast<CTestRegInfoDialog*>(this), id))->text());
     };
     CRegistrationRecord record;
     FillField(record.Last, text(IDC_LAST));

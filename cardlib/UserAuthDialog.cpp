@@ -13,7 +13,7 @@
 #include "ballot/keys/KeyGrid.h"
 #include "ballot/style/KeyboardStyle.h"
 #include "ballot/style/StyleArrays.h"
-#include "cardlib/DialogText.h"
+#include "platform/qt/AnsiText.h"
 #include "cardlib/LibrarySettings.h"
 #include "cardlib/Passlet.h"
 #include "cardlib/ReaderState.h"
@@ -214,7 +214,7 @@ void CUserAuthDialog::OnPinChanged() {
 void CUserAuthDialog::accept() {
     if (!m_readerOpen)
         return;  // Accept is never enabled before the reader opens
-    const std::string typed = DialogTextToAnsi(m_pinEdit->text().left(kPinChars));
+    const std::string typed = WidgetTextToAnsi(m_pinEdit->text().left(kPinChars));
     OnPinEntered(typed);
     std::int32_t type = 0, party = 0, level1 = 0, level2 = 0, level3 = 0;
     char pin[4] = {}, id[12] = {};

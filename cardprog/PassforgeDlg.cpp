@@ -13,7 +13,6 @@
 #include <unistd.h>
 
 #include "cardlib/client/CardCalls.h"
-#include "cardprog/AnsiEditText.h"
 #include "cardprog/PassforgeReport.h"
 #include "cardprog/PassforgeSetupDlg.h"
 #include "cardprog/PassletEntryDialog.h"
@@ -216,7 +215,7 @@ void CPassforgeDlg::OnSetup() {
 }
 
 std::string CPassforgeDlg::StatusText() const {
-    return QStringToAnsi(m_status->text());
+    return WidgetTextToAnsi(m_status->text());
 }
 
 void CPassforgeDlg::closeEvent(QCloseEvent* event) {

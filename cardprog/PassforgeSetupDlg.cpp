@@ -5,7 +5,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "cardprog/AnsiEditText.h"
 #include "cardprog/PassforgeReport.h"
 #include "platform/Exception.h"
 #include "platform/MessageBox.h"
@@ -78,9 +77,9 @@ void CPassforgeSetupDlg::OnBrowse(int editId) {
 
 void CPassforgeSetupDlg::OnOK() {
     CPassforgeSettings settings;
-    settings.m_comPort = QStringToAnsi(m_port->currentText());
-    settings.m_dataFile = QStringToAnsi(m_dataFile->text());
-    settings.m_vrDataFile = QStringToAnsi(m_vrDataFile->text());
+    settings.m_comPort = WidgetTextToAnsi(m_port->currentText());
+    settings.m_dataFile = WidgetTextToAnsi(m_dataFile->text());
+    settings.m_vrDataFile = WidgetTextToAnsi(m_vrDataFile->text());
     try {
         settings.Save();
     } catch (const CException& e) {

@@ -6,9 +6,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <chrono>
 #include <ctime>
-#include <thread>
 #include <vector>
 
 #include "cardlib/client/CardCalls.h"
@@ -16,6 +14,7 @@
 #include "cardprog/PassforgeReport.h"
 #include "cardprog/data/CardAuditFile.h"
 #include "cardprog/data/VoterCard.h"
+#include "checkin/cardwait/CardRunWaits.h"
 #include "checkin/cardwait/CardWaitDlg.h"
 #include "election/util/APPException.h"
 #include "election/util/BuildSettings.h"
@@ -41,24 +40,6 @@ const CDialogTemplate& EntryTemplate() {
          {IDCANCEL, Kind::PushButton, "Cancel", 225, 150, 68, 14}},
         true, "Passlet Entry");
     return dialog;
-}
-
-// The pause after an empty poll for a card.
-constexpr int kCardPollPauseMs = 250;
-constexpr int kCardPolls = 40;
-constexpr int kLoadCardTries = 10;
-
-// Waits while letting the card-wait box paint; no input is taken.
-void PauseShowingPaint(int milliseconds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    for (;;) {
-        CCardWaitDlg::PumpPaintEvents();
-        const auto left = deadline - std::chrono::steady_clock::now();
-        if (left <= std::chrono::steady_clock::duration::zero())
-            return;
-        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
-            left, std::chrono::milliseconds(10)));
-    }
 }
 
 // The labels' mnemonics lead to the edit under them.
@@ -194,7 +175,7 @@ void CPassletEntryDialog::CreateCard(CCardWaitDlg& box) {
     const std::string auditPath = CCardAuditFile::PathFor(m_owner->Settings().m_vrDataFile);
     const std::int32_t code = CardAccessCode();
     std::int32_t* slot = m_owner->ReaderSlot();
-    if (WaitForWritableCard(box, code)) {
+    if (WaitForWritableCard(box, slot, code, kPassforgeCaption, this)) {
         const CCardData& data = m_owner->CardData();
         const CPrecinctRecord* precinct = data.FindPrecinct(m_precinctKey);
         const CPartyRecord* party = data.FindParty(m_partyKey);
@@ -219,7 +200,7 @@ void CPassletEntryDialog::CreateCard(CCardWaitDlg& box) {
             box.SetStatus("Processing Complete. Remove the Passlet");
             QApplication::beep();
             CardCalls().EjectCard(slot);
-            WaitForRemoval();
+            WaitForCardRemoved(slot);
         }
     }
     // The closing steps.
@@ -230,63 +211,13 @@ void CPassletEntryDialog::CreateCard(CCardWaitDlg& box) {
         accept();
 }
 
-bool CPassletEntryDialog::WaitForWritableCard(CCardWaitDlg& box, std::int32_t code) {
-    std::int32_t* slot = m_owner->ReaderSlot();
-    for (;;) {
-        box.SetStatus("Insert the Passlet for Processing");
-        if (!WaitForCard()) {
-            if (PlatformMessageBox("No card inserted", kPassforgeCaption,
-                                   MB_RETRYCANCEL | MB_ICONERROR) == IDRETRY)
-                continue;
-            return false;
-        }
-        box.SetStatus("Processing the Passlet");
-        std::int32_t type = 0, reserved = 0, party = 0, level1 = 0, level2 = 0, level3 = 0;
-        char pin[5] = {};
-        char id[13] = {};
-        std::uint8_t byAccLevel = 0;
-        if (CardCalls().GetCardInfo(slot, code, &type, pin, &byAccLevel, id, &reserved, &party,
-                                    &level1, &level2, &level3, this) != 0) {
-            PlatformMessageBox("Programming card failed.", kPassforgeCaption, MB_OK | MB_ICONERROR);
-            return false;
-        }
-        if (IsVoterOrBlankCard(type))
-            return true;
-        if (PlatformMessageBox("This access card is not a voter or challenge card.\nOkay to erase?",
-                               kPassforgeCaption, MB_YESNO | MB_ICONERROR) == IDYES)
-            return true;
-        box.SetStatus("Remove card from reader");
-        CardCalls().EjectCard(slot);
-        WaitForRemoval();
-    }
-}
-
-bool CPassletEntryDialog::WaitForCard() {
-    std::int32_t* slot = m_owner->ReaderSlot();
-    if (CardCalls().LoadCard(slot, kLoadCardTries) == 0)
-        return true;
-    const int pause = ScaledReaderPause(kCardPollPauseMs);
-    for (int poll = 0; poll < kCardPolls; ++poll) {
-        if (CardCalls().CardStatus(slot) == 0)
-            return true;
-        PauseShowingPaint(pause);
-    }
-    return false;
-}
-
-void CPassletEntryDialog::WaitForRemoval() {
-    std::int32_t* slot = m_owner->ReaderSlot();
-    while (CardCalls().CardStatus(slot) == 0)
-        CCardWaitDlg::PumpPaintEvents();
-}
-
 void CPassletEntryDialog::EjectIfCardIn(CCardWaitDlg& box) {
     std::int32_t* slot = m_owner->ReaderSlot();
     if (CardCalls().CardStatus(slot) != 0)
         return;
     box.SetStatus("Remove card from reader");
     CardCalls().EjectCard(slot);
-    WaitForRemoval();
+    WaitForCardRemoved(slot);
 }
 
 void CPassletEntryDialog::ResetForNextCard() {

@@ -58,12 +58,6 @@ private:
     // Runs one card, closing steps included; an exception leaves the dialog
     // as it is for the caller to eject the card and report.
     void CreateCard(CCardWaitDlg& box);
-    // A card that may be written is in the reader (asking before writing
-    // over another kind of card); false when the worker cancelled or the
-    // card could not be read.
-    bool WaitForWritableCard(CCardWaitDlg& box, std::int32_t code);
-    bool WaitForCard();
-    void WaitForRemoval();
     void EjectIfCardIn(CCardWaitDlg& box);
     void ResetForNextCard();
     // Fills the list with the lines whose key starts with the edit's text;

@@ -27,10 +27,7 @@ void MakeAnsiEdit(QLineEdit* edit, int maxChars) {
 }
 
 std::string AnsiText(const QLineEdit* edit) {
-    std::string bytes;
-    for (QChar c : edit->text())
-        bytes.push_back(UnicodeToWindows1252(c.unicode()));
-    return bytes;
+    return WidgetTextToAnsi(edit->text());
 }
 
 void SetAnsiText(QLineEdit* edit, const std::string& text) {

@@ -8,8 +8,8 @@
 #include <QLineEdit>
 #include <memory>
 
-#include "checkin/CardPause.h"
 #include "checkin/CheckInDlg.h"
+#include "checkin/cardwait/CardRunWaits.h"
 #include "checkin/cardwait/CardWaitDlg.h"
 #include "cardlib/Passlet.h"
 #include "cardlib/client/CardCalls.h"
@@ -24,16 +24,6 @@ namespace {
 
 const char kCaption[] = "Vurododazu Rollwright";
 const char kChallengeId[] = "Challenge";
-constexpr int kCardPolls = 40;
-constexpr int kPollPauseMs = 250;
-
-// The voter's PIN is the card library's one constant; the station keeps no
-// copy. A library that does not publish it writes its own when given none.
-#ifdef PASSLET_VOTER_CARD_PIN
-const char* const kLibraryVoterPin = PASSLET_VOTER_CARD_PIN;
-#else
-const char* const kLibraryVoterPin = nullptr;
-#endif
 
 int SelectedData(QComboBox* combo, int none) {
     return combo->currentIndex() < 0 ? none : combo->itemData(combo->currentIndex()).toInt();
@@ -41,27 +31,9 @@ int SelectedData(QComboBox* combo, int none) {
 
 }  // namespace
 
-bool CCheckInDlg::WaitForCard(CCardWaitDlg& box) {
-    CCardCalls& card = CardCalls();
-    for (;;) {
-        box.SetStatus("Insert the Passlet for Processing");
-        if (card.LoadCard(&m_hReader, 10) == 0)
-            return true;
-        for (int poll = 0; poll < kCardPolls; ++poll) {
-            if (card.CardStatus(&m_hReader) == 0)
-                return true;
-            CardRunPause(kPollPauseMs);
-        }
-        if (PlatformMessageBox("No card inserted", kCaption, MB_RETRYCANCEL | MB_ICONERROR) != IDRETRY)
-            return false;
-    }
-}
-
 void CCheckInDlg::WaitForRemoval() {
-    CCardCalls& card = CardCalls();
-    card.EjectCard(&m_hReader);
-    while (card.CardStatus(&m_hReader) == 0)
-        CCardWaitDlg::PumpPaintEvents();
+    CardCalls().EjectCard(&m_hReader);
+    WaitForCardRemoved(&m_hReader);
 }
 
 void CCheckInDlg::CloseCardRun(CCardWaitDlg& box) {
@@ -118,28 +90,8 @@ void CCheckInDlg::OnCreateCard() {
     try {
         const unsigned short code = CardAccessCode();
         bool written = false;
-        for (;;) {
-            // 5, 6. A card in the reader, or the worker gives up.
-            if (!WaitForCard(box))
-                break;
-            // 7. What the card holds now.
-            box.SetStatus("Processing the Passlet");
-            std::int32_t type = 0, reserved = 0, oldParty = 0, oldLevel1 = 0, oldLevel2 = 0, oldLevel3 = 0;
-            char pin[5] = {}, id[13] = {};
-            std::uint8_t byAccLevel = 0;
-            if (card.GetCardInfo(&m_hReader, code, &type, pin, &byAccLevel, id, &reserved, &oldParty, &oldLevel1,
-                                 &oldLevel2, &oldLevel3, this) != 0) {
-                PlatformMessageBox("Programming card failed.", kCaption, MB_OK | MB_ICONERROR);
-                break;
-            }
-            // 8. Another kind of card is erased only when the worker says so.
-            if ((type & 0x0F) != 0 && (type & 0x0F) != 1 &&
-                PlatformMessageBox("This access card is not a voter or challenge card.\nOkay to erase?", kCaption,
-                                   MB_YESNO | MB_ICONERROR) != IDYES) {
-                box.SetStatus("Remove card from reader");
-                WaitForRemoval();
-                continue;
-            }
+        // 5 to 8. A card that may be written, or the worker gives up.
+        if (WaitForWritableCard(box, &m_hReader, code, kCaption, this)) {
             // 10. The voter's card.
             int newType = m_bAudira ? (kTypeVoter | kTypeAudira) : kTypeVoter;
             if (challenged)
@@ -147,8 +99,8 @@ void CCheckInDlg::OnCreateCard() {
             if (m_bMagnify)
                 newType |= kTypeMagnify;
             const int electionId = m_pDoc->GetElectionInfo()->GetElectionId();
-            bool ok = card.SetCardInfo(&m_hReader, code, newType, kLibraryVoterPin, 0, cardId.c_str(), electionId, party,
-                                       level1, level2, level3) == 0;
+            bool ok = card.SetCardInfo(&m_hReader, code, newType, PASSLET_VOTER_CARD_PIN, 0, cardId.c_str(),
+                                       electionId, party, level1, level2, level3) == 0;
             if (ok && challenged) {
                 const RegistrationRecord& r = m_registration;
                 ok = card.SetRegInfo(&m_hReader, code, r.Field(0), r.Field(1), r.Field(2), r.Field(3), r.Field(4),
@@ -157,13 +109,11 @@ void CCheckInDlg::OnCreateCard() {
                 if (!ok)
                     card.DisableCard(&m_hReader, code);
             }
+            written = ok;
             if (!ok) {
                 card.EjectCard(&m_hReader);
                 PlatformMessageBox("Programming card failed", kCaption, MB_OK);
-                break;
             }
-            written = true;
-            break;
         }
 
         if (written) {

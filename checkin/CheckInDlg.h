@@ -156,7 +156,6 @@ private:
 
     // Parts of the card run.
     struct CardValues;
-    bool WaitForCard(CCardWaitDlg& box);
     void WaitForRemoval();
     void CloseCardRun(CCardWaitDlg& box);
 

@@ -21,13 +21,17 @@
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
 #include "terminal/AdminView.h"
+#include "terminal/BallotView.h"
 #include "terminal/ClosedPollView.h"
 #include "terminal/pin/AdminPinDlg.h"
 #include "terminal/ErrorView.h"
 #include "terminal/FormView.h"
 #include "terminal/IdleDriver.h"
+#include "terminal/OpenPollView.h"
 #include "terminal/StandIns.h"
 #include "terminal/SystemShutdown.h"
+#include "terminal/VoterExitView.h"
+#include "terminal/VoterInstrView.h"
 #include "terminal/splash/SplashWnd.h"
 
 CCastwellApp* CCastwellApp::s_app = nullptr;
@@ -95,6 +99,10 @@ CCastwellApp::CCastwellApp()
     m_factories[kAdministrator] = [](QWidget* parent) -> CFormView* { return new CAdminView(parent); };
     for (int state : {kPollsOpen, kBallot, kExit, kInstructions, kPartyChoice, kLanguageChoice})
         m_factories[state] = [state](QWidget* parent) -> CFormView* { return new CStandInView(state, parent); };
+    m_factories[kPollsOpen] = [](QWidget* parent) -> CFormView* { return new COpenPollView(parent); };
+    m_factories[kBallot] = [](QWidget* parent) -> CFormView* { return new CBallotView(parent); };
+    m_factories[kExit] = [](QWidget* parent) -> CFormView* { return new CVoterExitView(parent); };
+    m_factories[kInstructions] = [](QWidget* parent) -> CFormView* { return new CVoterInstrView(parent); };
 }
 
 CCastwellApp::~CCastwellApp() {

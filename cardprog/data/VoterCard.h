@@ -1,5 +1,5 @@
 #pragma once
-// The voter's card the tool writes, and the pauses of a card run.
+// The voter's card the tool writes.
 
 #include <cstdint>
 #include <string>
@@ -7,15 +7,10 @@
 struct CPrecinctRecord;
 struct CPartyRecord;
 
-// The fixed PIN written on every voter's card.
-// TODO(card library): take the library's constant once it offers one; this
-// is the tool's only copy.
-inline constexpr const char* kVoterCardPin = "9264";
-
 // The card record fields, in the order of SetCardInfo.
 struct CVoterCardRecord {
     std::int32_t m_type = 1;
-    std::string m_pin;
+    std::string m_pin;  // the card library's PASSLET_VOTER_CARD_PIN
     std::uint8_t m_byAccLevel = 0;
     char m_id[12] = {};  // "Disabled", NUL-padded
     std::int32_t m_reserved = 0;
@@ -29,12 +24,3 @@ struct CVoterCardRecord {
 // voter; the reserved value is the card data file's election number.
 CVoterCardRecord MakeVoterCard(std::int32_t electionNumber, const CPrecinctRecord& precinct,
                                const CPartyRecord& party, bool visuallyImpaired);
-
-// True when a card of this Type may be written without asking: its low four
-// bits are 0 (blank) or 1 (voter).
-bool IsVoterOrBlankCard(std::int32_t type);
-
-// A pause of a card run in milliseconds, scaled by the card library's
-// ReaderTimePercent setting (1 to 100, default 100) under
-// Software\Quorvane\Marvessa, so tests run fast.
-int ScaledReaderPause(int milliseconds);

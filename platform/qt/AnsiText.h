@@ -6,3 +6,6 @@
 #include <string>
 
 QString AnsiToQString(const std::string& ansi);
+
+// A widget's text as ANSI bytes; a character the code page lacks becomes '?'.
+std::string WidgetTextToAnsi(const QString& text);

@@ -10,7 +10,6 @@
 #include "ballot/keys/KeyboardWnd.h"
 #include "election/util/APPException.h"
 #include "platform/MessageBox.h"
-#include "platform/Windows1252.h"
 #include "platform/qt/AnsiText.h"
 #include "platform/qt/DialogTemplate.h"
 
@@ -43,14 +42,6 @@ CDialogTemplate EditTemplate() {
 }
 
 }  // namespace
-
-std::string WidgetTextToAnsi(const QString& text) {
-    std::string out;
-    out.reserve(static_cast<std::size_t>(text.size()));
-    for (QChar c : text)
-        out += UnicodeToWindows1252(c.unicode());
-    return out;
-}
 
 void CEditTransferParamsDlg::SetKeyboardFactory(KeyboardFactory factory) {
     Keyboard() = std::move(factory);

@@ -59,6 +59,3 @@ private:
     QLineEdit* m_password;
     QWidget* m_keyboard = nullptr;
 };
-
-// A widget's text as the system's ANSI bytes.
-std::string WidgetTextToAnsi(const QString& text);

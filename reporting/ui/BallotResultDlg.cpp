@@ -18,7 +18,6 @@
 #include "election/ResultsAccumulator.h"
 #include "election/ui/ElectionDoc.h"
 #include "election/ui/ProgressBarDlg.h"
-#include "election/util/FileUtils.h"
 #include "election/util/ProgramVariant.h"
 #include "platform/Exception.h"
 #include "platform/qt/AnsiText.h"
@@ -169,12 +168,7 @@ void CBallotResultDlg::SetupColumns() {
 }
 
 void CBallotResultDlg::FillFileList() {
-    m_files->clear();
-    // With no election open there is no election folder to list.
-    if (m_document->IsElectionOpen())
-        for (const std::string& name : ListFilesWithExtension(m_document->GetElectionFolder(), ".brs"))
-            m_files->addItem(AnsiToQString(name), QByteArray::fromStdString(name));
-    m_files->setCurrentIndex(m_files->count() > 0 ? 0 : -1);
+    FillResultsFileCombo(m_files, *m_document);
     LoadSelectedFile();
 }
 

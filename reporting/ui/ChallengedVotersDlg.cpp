@@ -7,7 +7,6 @@
 #include "election/BallotResultsFile.h"
 #include "election/ui/ElectionDoc.h"
 #include "election/util/APPException.h"
-#include "election/util/FileUtils.h"
 #include "election/util/ProgramVariant.h"
 #include "platform/MessageBox.h"
 #include "platform/qt/AnsiText.h"
@@ -85,11 +84,7 @@ int CChallengedVotersDlg::DoModal() {
 }
 
 void CChallengedVotersDlg::FillFileList() {
-    m_files->clear();
-    if (m_document->IsElectionOpen())
-        for (const std::string& name : ListFilesWithExtension(m_document->GetElectionFolder(), ".brs"))
-            m_files->addItem(AnsiToQString(name), QByteArray::fromStdString(name));
-    m_files->setCurrentIndex(m_files->count() > 0 ? 0 : -1);
+    FillResultsFileCombo(m_files, *m_document);
     LoadSelectedFile();
 }
 

@@ -6,8 +6,11 @@
 #include <QPlainTextEdit>
 #include <QTreeWidget>
 
+#include "election/ui/ElectionDoc.h"
 #include "election/util/APPException.h"
+#include "election/util/FileUtils.h"
 #include "platform/MessageBox.h"
+#include "platform/qt/AnsiText.h"
 #include "platform/qt/DialogTemplate.h"
 
 namespace {
@@ -68,4 +71,13 @@ void ReportHandlerError(const CException& e) {
 
 void ReportUnknownHandlerError(const std::string& text) {
     PlatformMessageBox(text, "Error", MB_OK | MB_ICONWARNING);
+}
+
+void FillResultsFileCombo(QComboBox* files, CElectionDoc& document) {
+    files->clear();
+    // With no election open there is no election folder to list.
+    if (document.IsElectionOpen())
+        for (const std::string& name : ListFilesWithExtension(document.GetElectionFolder(), ".brs"))
+            files->addItem(AnsiToQString(name), QByteArray::fromStdString(name));
+    files->setCurrentIndex(files->count() > 0 ? 0 : -1);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Controls of the reporting dialogs that a dialog template cannot describe
 // (a multi-line read-only text, a list in report view), placed at dialog
-// units and found again by their control ids; and the error box a handler
+// units and found again by their control ids; the viewers' list of results
+// files; and the error box a handler
 // shows when an election file or the database fails while the dialog stays open.
 
 #include <QRect>
@@ -9,7 +10,9 @@
 #include <string>
 
 class CDialogTemplate;
+class CElectionDoc;
 class CException;
+class QComboBox;
 class QPlainTextEdit;
 class QTreeWidget;
 class QWidget;
@@ -31,6 +34,11 @@ int ListClientWidth(const QTreeWidget* list);
 
 // Sets the list's columns with widths in pixels.
 void SetReportColumns(QTreeWidget* list, const QStringList& captions, const std::vector<int>& widths);
+
+// Fills the combo box with the names of the election folder's results files
+// (none while no election is open), each name also its item's data, and
+// selects the first.
+void FillResultsFileCombo(QComboBox* files, CElectionDoc& document);
 
 // The message box of a failed handler: the exception's own text.
 void ReportHandlerError(const CException& e);

@@ -10,8 +10,16 @@
 #include <fstream>
 #include <sstream>
 
+#include "ballot/Ballot.h"
+#include "ballot/ButtonElement.h"
+#include "ballot/LabelElement.h"
 #include "ballot/keys/KeyGrid.h"
+#include "ballot/writein/WriteInDlg.h"
+#include "election/ui/ElectionDoc.h"
+#include "terminal/BallotView.h"
 #include "terminal/CastwellApp.h"
+#include "terminal/RecordVoteDlg.h"
+#include "terminal/VoterInstrView.h"
 #include "terminal/pin/AdminPinDlg.h"
 #include "terminal/FormView.h"
 #include "terminal/splash/SplashWnd.h"
@@ -102,6 +110,8 @@ void CDemoScript::Run(const std::string& command, const std::string& argument) {
                 break;
             }
         }
+    } else if (command == "touch") {
+        Touch(argument);
     } else if (command == "fatal") {
         QMetaObject::invokeMethod(&m_app, [this, argument] { m_app.ReportFatalError(argument); }, Qt::QueuedConnection);
     } else if (command == "exit") {
@@ -126,6 +136,76 @@ void CDemoScript::TouchKeys(CAdminPinDlg& dialog, const std::string& keys) {
                 QCoreApplication::sendEvent(&dialog, &event);
             }
         }
+    }
+}
+
+namespace {
+
+QPoint Centre(const RECT& r) {
+    return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
+
+// A finger on the screen: press and release at point, as queued events.
+void PostTouch(QWidget* widget, QPoint point) {
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+        QCoreApplication::postEvent(widget, new QMouseEvent(type, QPointF(point), QPointF(widget->mapToGlobal(point)),
+                                                            Qt::LeftButton, held, Qt::NoModifier));
+    }
+}
+
+}  // namespace
+
+void CDemoScript::Touch(const std::string& argument) {
+    std::istringstream words(argument);
+    std::string target;
+    words >> target;
+    QWidget* dialog = QApplication::activeModalWidget();
+    QWidget* view = m_app.GetMainFrame() ? m_app.GetMainFrame()->GetActiveView() : nullptr;
+    CBallot* ballot = m_app.GetDocument() ? m_app.GetDocument()->GetBallot() : nullptr;
+    auto* instructions = dynamic_cast<CVoterInstrView*>(view);
+    auto* ballotView = dynamic_cast<CBallotView*>(view);
+    auto* writeIn = dynamic_cast<CWriteInDlg*>(dialog);
+    auto* record = dynamic_cast<CRecordVoteDlg*>(dialog);
+
+    if (target == "start" && instructions && instructions->GetStartButton()) {
+        PostTouch(instructions, Centre(instructions->GetStartButton()->rect));
+    } else if (target == "next" && ballotView && ballot && ballot->navBar && ballot->navBar->nextButton) {
+        PostTouch(ballotView, Centre(ballot->navBar->nextButton->rect));
+    } else if (target == "choice" && ballotView && ballot) {
+        int group = -1, issue = -1, consideration = -1;
+        words >> group >> issue >> consideration;
+        CIssue* shownIssue = ballot->GetIssue(group, issue);
+        CConsideration* choice = ballot->GetConsideration(group, issue, consideration);
+        if (!shownIssue || !choice) {
+            std::printf("castwell script: no choice %d %d %d\n", group, issue, consideration);
+            return;
+        }
+        ballot->TurnPage(shownIssue->page);
+        ballotView->update();
+        PostTouch(ballotView, Centre(choice->rect));
+    } else if (target == "key" && writeIn && writeIn->GetKeyGrid()) {
+        std::string caption;
+        words >> caption;
+        for (const auto& key : writeIn->GetKeyGrid()->Keys()) {
+            if (key->text == caption) {
+                PostTouch(writeIn, Centre(key->rect));
+                return;
+            }
+        }
+        std::printf("castwell script: no key %s\n", caption.c_str());
+    } else if (target == "done" && writeIn && writeIn->GetButton()) {
+        PostTouch(writeIn, Centre(writeIn->GetButton()->rect));
+    } else if (record && target == "record" && record->GetRecordButton()) {
+        PostTouch(record, Centre(record->GetRecordButton()->rect));
+    } else if (record && target == "review" && record->GetReviewButton()) {
+        PostTouch(record, Centre(record->GetReviewButton()->rect));
+    } else if (record && target == "corner") {
+        PostTouch(record, QPoint(CRecordVoteDlg::kCornerSize / 2, CRecordVoteDlg::kCornerSize / 2));
+    } else if (record && target == "cancel" && record->GetCancelButton()) {
+        PostTouch(record, Centre(record->GetCancelButton()->rect));
+    } else {
+        std::printf("castwell script: nothing to touch for %s\n", argument.c_str());
     }
 }
 

@@ -16,6 +16,12 @@
 //   keys <text>         touch these keys of the open PIN dialog's key grid
 //   press <caption>     press the button with this caption in the open dialog
 //                       or box, else on the shown screen
+//   touch <target>      touch a touch-screen element and lift the finger there:
+//                       start (instruction screen), next (the ballot's Next
+//                       button), choice <group> <issue> <consideration> (the
+//                       ballot shown turns to its page first), key <caption>
+//                       and done (write-in dialog), record, review, corner
+//                       and cancel (record-vote dialog)
 //   fatal <text>        report a voter-side fatal error
 //   exit                take the shutdown path
 //
@@ -42,6 +48,7 @@ private:
     void Run(const std::string& command, const std::string& argument);
     void Shot(const std::string& name, bool frameOnly);
     void TouchKeys(CAdminPinDlg& dialog, const std::string& keys);
+    void Touch(const std::string& target);
 
     CCastwellApp& m_app;
     std::vector<std::string> m_lines;

@@ -108,14 +108,7 @@ public:  // the tests' tables of cases reach into the fixture
 
     void SetUp() override {
         setenv("XDG_DATA_HOME", m_home.path().c_str(), 1);
-        HKEY key = nullptr;
-        ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, "Software\\Quorvane\\Marvessa", KEY_ALL_ACCESS,
-                                 &key),
-                  ERROR_SUCCESS);
-        const DWORD percent = 1;
-        RegSetValueEx(key, "ReaderTimePercent", REG_DWORD,
-                      reinterpret_cast<const std::uint8_t*>(&percent), sizeof percent);
-        RegCloseKey(key);
+        SetReaderTimePercent(1);
         SetCardCalls(&cards);
         SetMessageBoxPresenter([this](const std::string& text, const std::string&, unsigned style) {
             messages.push_back({text, style});
@@ -139,6 +132,17 @@ public:  // the tests' tables of cases reach into the fixture
         SetCardCalls(nullptr);
         SetMessageBoxPresenter({});
         unsetenv("XDG_DATA_HOME");
+    }
+
+    // The card library's ReaderTimePercent setting.
+    static void SetReaderTimePercent(DWORD percent) {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, "Software\\Quorvane\\Marvessa", KEY_ALL_ACCESS,
+                                 &key),
+                  ERROR_SUCCESS);
+        RegSetValueEx(key, "ReaderTimePercent", REG_DWORD,
+                      reinterpret_cast<const std::uint8_t*>(&percent), sizeof percent);
+        RegCloseKey(key);
     }
 
     // The next message box answers with this button.

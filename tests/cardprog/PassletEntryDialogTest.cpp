@@ -146,11 +146,15 @@ TEST_F(PassletEntry, CardRuns) {
         {"Audit.txt cannot be opened", 0, false,
          [](PassforgeFixture& f) { fs::create_directory(f.AuditPath()); }, 0,
          {"Access to " + (m_files / "Audit.txt").string() + " was denied."}, false, 0},
+        {"a ReaderTimePercent outside 1-100, no card at first", -1, false,
+         [](PassforgeFixture&) { SetReaderTimePercent(0); }, 0,
+         {"The setting ReaderTimePercent must be a number from 1 to 100"}, false, 0},
     };
     for (const auto& c : cases) {
         auto main = Started();
         cards = {};
         fs::remove(AuditPath());
+        SetReaderTimePercent(1);
         answers.clear();
         cards.card.present = c.cardType >= 0;
         cards.card.type = c.cardType;
@@ -186,7 +190,7 @@ TEST_F(PassletEntry, CardRuns) {
         EXPECT_EQ(completed, written) << c.name;
         if (written) {
             EXPECT_EQ(cards.card.type, c.typeWritten) << c.name;
-            EXPECT_EQ(cards.card.pin, "9264") << c.name;
+            EXPECT_EQ(cards.card.pin, PASSLET_VOTER_CARD_PIN) << c.name;
             EXPECT_EQ(cards.card.id, "Disabled") << c.name;
             EXPECT_EQ(cards.card.byAccLevel, 0) << c.name;
             EXPECT_EQ(cards.card.party, 2) << c.name;

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 
 #include "StationFixture.h"
@@ -15,7 +16,8 @@
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
 #include "cardlib/Passlet.h"
-#include "checkin/CardPause.h"
+#include "checkin/cardwait/CardRunWaits.h"
+#include "election/util/APPException.h"
 
 using station::Sample;
 using station::Station;
@@ -121,11 +123,7 @@ TEST(CardRunTable, CardsWritten) {
         EXPECT_EQ(card.type, c.type);
         EXPECT_EQ(card.id, c.id);
         EXPECT_EQ(card.byAccLevel, 0);
-#ifdef PASSLET_VOTER_CARD_PIN
         EXPECT_EQ(card.pin, PASSLET_VOTER_CARD_PIN);
-#else
-        EXPECT_EQ(card.pin, "");  // the library writes its own
-#endif
         EXPECT_EQ(card.level1, run.Level(CCheckInDlg::IDC_LEVEL1));
         EXPECT_EQ(card.level3, -1);
         EXPECT_EQ(card.party, -1);
@@ -267,11 +265,43 @@ TEST(CardRunTable, RunsThatNeverOpenTheReader) {
 
 TEST(CardRunTable, ThePollPausesAreScaledByTheLibrarysSetting) {
     Station s;
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, "Software\\Quorvane\\Marvessa", KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
-    for (DWORD value : {1u, 100u, 0u, 250u}) {
-        RegSetValueEx(key, "ReaderTimePercent", REG_DWORD, reinterpret_cast<const std::uint8_t*>(&value), 4);
-        EXPECT_EQ(CardRunTimePercent(), value >= 1 && value <= 100 ? static_cast<int>(value) : 100) << value;
+    SetCardRunPause({});  // the real pause
+    auto elapsedMs = [](int milliseconds) {
+        QElapsedTimer clock;
+        clock.start();
+        CardRunPause(milliseconds);
+        return clock.elapsed();
+    };
+    // 1 %: a 3-second pause takes 30 ms; at 100 % a short one takes its length.
+    s.SetDword("ReaderTimePercent", 1);
+    const qint64 scaled = elapsedMs(3000);
+    EXPECT_GE(scaled, 30);
+    EXPECT_LT(scaled, 1500);
+    s.SetDword("ReaderTimePercent", 100);
+    EXPECT_GE(elapsedMs(40), 40);
+    // Outside 1-100 the setting's own error, as the card library reads it.
+    for (DWORD value : {0u, 250u}) {
+        s.SetDword("ReaderTimePercent", value);
+        try {
+            CardRunPause(10);
+            ADD_FAILURE() << value << " was taken";
+        } catch (const CAPPException& e) {
+            EXPECT_EQ(e.GetMessage(), "The setting ReaderTimePercent must be a number from 1 to 100") << value;
+        }
     }
-    RegCloseKey(key);
+}
+
+TEST(CardRunTable, ABadReaderTimePercentEndsTheRunWithItsError) {
+    CardRun run;
+    SetCardRunPause({});
+    run.s.SetDword("ReaderTimePercent", 0);
+    run.s.card.card.present = false;  // the run pauses between polls
+    run.Type("V9");
+    run.s.boxes.shown.clear();
+    run.Create();
+    EXPECT_EQ(run.s.boxes.shown,
+              std::vector<std::string>{"The setting ReaderTimePercent must be a number from 1 to 100"});
+    EXPECT_EQ(run.s.card.Count("SetCardInfo"), 0);
+    EXPECT_TRUE(run.NewAudit().empty());
+    run.ExpectClosedAndReset();
 }

@@ -16,39 +16,13 @@
 namespace fs = std::filesystem;
 using station::Sample;
 using station::Station;
+using station::TerminalHeader;
+using station::WriteTerminalResults;
 using testsupport::ReadFileBytes;
 
 namespace {
 
 const std::string kNoResults = "Disk not inserted or no results on disk";
-
-// The terminal's header for a download, as its results file carries it.
-CElectionHeader TerminalHeader(const electiongen::Election& e) {
-    CElectionHeader h;
-    h.systemCode = "ZTK";
-    h.ElectionID = e.header.electionId;
-    h.Description = e.header.description;
-    h.VoteCenterKey = e.header.voteCenterKey;
-    h.VoteCenterLabel = e.header.voteCenterLabel;
-    h.CounterBatchKey = e.header.counterBatchKey;
-    h.CounterBatchId = e.header.counterBatchId;
-    h.DownloadVersion = e.header.downloadVersion;
-    h.pollStatus = 6;
-    return h;
-}
-
-// A terminal's medium: its results file with some ballots.
-void WriteTerminalResults(const fs::path& media, const CElectionHeader& header, int ballots) {
-    fs::remove(media / "election.brs");
-    CBallotResultsFile file(header, media.string() + "/", "", CBallotResultsFile::Station::terminal);
-    file.Open(CRedundantRecordFile::modeCreateFile);
-    for (int i = 0; i < ballots; ++i) {
-        CBallotRecord ballot;
-        ballot.Init(1, 1, 1, 0, 0, 0, 0, "");
-        ballot.AppendVoteBit(true);
-        file.AppendBallot(ballot);
-    }
-}
 
 struct LoadFixture {
     Station s;

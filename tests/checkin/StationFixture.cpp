@@ -2,8 +2,9 @@
 
 #include <sqlite3.h>
 
-#include "checkin/CardPause.h"
+#include "checkin/cardwait/CardRunWaits.h"
 #include "election/AuditFile.h"
+#include "election/BallotResultsFile.h"
 #include "election/ui/ElectionDoc.h"
 #include "election/util/ProgramVariant.h"
 #include "platform/MessageBox.h"
@@ -29,6 +30,32 @@ HKEY CreateKey(bool option) {
 
 electiongen::Election Sample(const std::string& name) {
     return electiongen::LoadDescription(testsupport::SourcePath("tools/elections/" + name + ".json").string());
+}
+
+CElectionHeader TerminalHeader(const electiongen::Election& e) {
+    CElectionHeader h;
+    h.systemCode = "ZTK";
+    h.ElectionID = e.header.electionId;
+    h.Description = e.header.description;
+    h.VoteCenterKey = e.header.voteCenterKey;
+    h.VoteCenterLabel = e.header.voteCenterLabel;
+    h.CounterBatchKey = e.header.counterBatchKey;
+    h.CounterBatchId = e.header.counterBatchId;
+    h.DownloadVersion = e.header.downloadVersion;
+    h.pollStatus = 6;
+    return h;
+}
+
+void WriteTerminalResults(const fs::path& media, const CElectionHeader& header, int ballots) {
+    fs::remove(media / "election.brs");
+    CBallotResultsFile file(header, media.string() + "/", "", CBallotResultsFile::Station::terminal);
+    file.Open(CRedundantRecordFile::modeCreateFile);
+    for (int i = 0; i < ballots; ++i) {
+        CBallotRecord ballot;
+        ballot.Init(1, 1, 1, 0, 0, 0, 0, "");
+        ballot.AppendVoteBit(true);
+        file.AppendBallot(ballot);
+    }
 }
 
 int ScriptedBoxes::Show(const std::string& text, int firstButton) {

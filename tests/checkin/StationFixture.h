@@ -16,10 +16,16 @@
 #include "ScriptedCardCalls.h"
 #include "TestSupport.h"
 #include "checkin/CheckInDlg.h"
+#include "election/ElectionHeader.h"
 
 namespace station {
 
 electiongen::Election Sample(const std::string& name);
+
+// The header a terminal's results file carries for this election's download.
+CElectionHeader TerminalHeader(const electiongen::Election& e);
+// A terminal's medium: its results file "election.brs" with some ballots.
+void WriteTerminalResults(const std::filesystem::path& media, const CElectionHeader& header, int ballots);
 
 // Answers boxes (message boxes and touch prompts) from a script: the first
 // queued answer whose text matches, else the box's first button. Every text

@@ -3,7 +3,9 @@
 // from the medium, a whole day of commands with its audit log, Audira, Delete
 // Election, and pictures of the screen.
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QTimer>
 #include <algorithm>
 #include <filesystem>
 #include <map>
@@ -14,12 +16,17 @@
 #include "ReaderSimulator.h"
 #include "SimCard.h"
 #include "TerminalFixture.h"
+#include "ballot/Ballot.h"
+#include "ballot/ButtonElement.h"
 #include "election/AuditFile.h"
 #include "election/BallotResultsFile.h"
 #include "election/ui/ElectionDoc.h"
 #include "election/util/APPException.h"
 #include "election/util/FileUtils.h"
 #include "terminal/AdminView.h"
+#include "terminal/BallotView.h"
+#include "terminal/RecordVoteDlg.h"
+#include "terminal/VoterInstrView.h"
 
 using namespace terminaltest;
 namespace fs = std::filesystem;
@@ -80,14 +87,73 @@ protected:
     CAdminView* View() const { return dynamic_cast<CAdminView*>(app->GetMainFrame()->GetActiveView()); }
     CElectionDoc& Doc() const { return *app->GetDocument(); }
 
-    void CastBallots(int n) {
-        for (int i = 0; i < n; ++i) {
-            CBallotRecord ballot;
-            ballot.Init(1, 1, 101, -1, 0, 0, 0, "");
-            ballot.AppendVoteBit(true);
-            Doc().GetResultsFile()->AppendBallot(ballot);
-            app->IncrementProtectedCounter();
+    // A voter's card in the reader: the scripted one, or the simulator's.
+    void InsertVoterCard(readersim::PtyReader* sim) {
+        if (sim) {
+            sim->With([](readersim::ReaderModel& m) {
+                readersim::CardRecordValues record;
+                record.type = 0x01;
+                record.id = "000000000042";
+                record.pin = "9264";
+                record.level1 = 1;
+                record.level2 = 101;
+                m.Insert(readersim::WrittenCard(readersim::CardKind::MemoryCoded, record));
+            });
+        } else {
+            reader.card = ScriptedCard{true, 0x01, "000000000042", "9264", 0, -1, 1, 101, -1, {}};
         }
+    }
+
+    // Voters cast n ballots on the voter's screens: the card read, Start,
+    // the mayor's first choice, Next from the last page, Record; the exit
+    // screen's time passes and the polls-open screen follows.
+    void CastBallots(int n, readersim::PtyReader* sim) {
+        for (int i = 0; i < n; ++i) {
+            SCOPED_TRACE("voter " + std::to_string(i + 1));
+            ASSERT_EQ(app->GetViewState(), CCastwellApp::kPollsOpen) << app->GetLastError();
+            InsertVoterCard(sim);
+            app->OnIdle(0);
+            auto* instructions = dynamic_cast<CVoterInstrView*>(app->GetMainFrame()->GetActiveView());
+            ASSERT_NE(instructions, nullptr) << app->GetLastError();
+            Touch(*instructions, instructions->GetStartButton()->rect);
+            auto* view = dynamic_cast<CBallotView*>(app->GetMainFrame()->GetActiveView());
+            ASSERT_NE(view, nullptr) << app->GetLastError();
+            CBallot& ballot = *Doc().GetBallot();
+            CIssue& mayor = *ballot.GetIssue(0, 0);
+            ballot.TurnPage(mayor.page);
+            view->repaint();
+            Touch(*view, mayor.GetConsideration(0)->rect);
+            ballot.TurnPage(ballot.GetLastPage());
+            view->repaint();
+            bool recorded = false;
+            QTimer::singleShot(0, [&recorded] {
+                auto* dialog = dynamic_cast<CRecordVoteDlg*>(QApplication::activeModalWidget());
+                ASSERT_NE(dialog, nullptr);
+                Touch(*dialog, dialog->GetRecordButton()->rect);
+                recorded = true;
+            });
+            Touch(*view, ballot.navBar->nextButton->rect);
+            EXPECT_TRUE(recorded);
+            ASSERT_EQ(app->GetViewState(), CCastwellApp::kExit) << app->GetLastError();
+            now += CCastwellApp::kExitScreenTime;
+            app->OnIdle(0);
+        }
+    }
+
+    template <class Widget>
+    static void Touch(Widget& widget, const RECT& r) {
+        const QPoint centre((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        widget.OnLButtonDown(centre);
+        widget.OnLButtonUp(centre);
+    }
+
+    // The ballots stored in the election folder's copy of the results file.
+    int StoredBallots() {
+        CElectionHeader header;
+        EXPECT_TRUE(Doc().ReadElectionHeader(header));
+        CBallotResultsFile file(header, Doc().GetElectionFolder(), "");
+        file.Open(CRedundantRecordFile::modeOpenExisting);
+        return file.GetHeader().recordCount;
     }
 
     // The texts of the audit log's entries in one copy, without their times.
@@ -355,6 +421,16 @@ TEST_F(AdminViewTest, ADayAtThePollsLeavesItsAuditTrailInBothCopies) {
                 return reader.card.present;
             return sim->With([](readersim::ReaderModel& m) { return m.cardPresent; });
         };
+        // The record type left on the last voter's card (0 once disabled).
+        auto voterCardType = [&]() -> std::int32_t {
+            if (!sim)
+                return reader.card.type;
+            return sim->With([](readersim::ReaderModel& m) {
+                const std::size_t at = m.card.RecordAddress();
+                return std::int32_t(m.card.memory[at] | m.card.memory[at + 1] << 8 | m.card.memory[at + 2] << 16 |
+                                    std::uint32_t(m.card.memory[at + 3]) << 24);
+            });
+        };
         // The administrator's card goes in, its PIN is confirmed, the screen loads.
         auto enterWithCard = [&]() -> CAdminView* {
             if (sim) {
@@ -373,7 +449,10 @@ TEST_F(AdminViewTest, ADayAtThePollsLeavesItsAuditTrailInBothCopies) {
             return View();
         };
 
-        Started();
+        voterScreens = true;  // the voters cast their ballots on the real screens
+        MakeApp().openElection = true;
+        ASSERT_TRUE(app->InitInstance(false));
+        app->GetIdleDriver()->Stop();
         CAdminView* view = enterWithCard();
         ASSERT_NE(view, nullptr) << app->GetLastError();
         ASSERT_EQ(Doc().GetPollStatus(), 4) << app->GetLastError();
@@ -383,7 +462,10 @@ TEST_F(AdminViewTest, ADayAtThePollsLeavesItsAuditTrailInBothCopies) {
         EXPECT_EQ(app->GetViewState(), CCastwellApp::kPollsOpen);
         EXPECT_FALSE(cardIn());
         EXPECT_EQ(Doc().GetPollStatus(), 4);
-        CastBallots(3);
+        // Test Count: the ballots are stored, the voters' cards stay as they are.
+        CastBallots(3, sim.get());
+        EXPECT_EQ(StoredBallots(), 3);
+        EXPECT_EQ(voterCardType(), 0x01);
 
         view = enterWithCard();
         ASSERT_NE(view, nullptr);
@@ -408,7 +490,10 @@ TEST_F(AdminViewTest, ADayAtThePollsLeavesItsAuditTrailInBothCopies) {
         enterWithCard();  // counting: the polls open at once
         EXPECT_EQ(app->GetViewState(), CCastwellApp::kPollsOpen);
         EXPECT_FALSE(cardIn());
-        CastBallots(2);
+        // Counting: each voter's card is disabled before the ballot is stored.
+        CastBallots(2, sim.get());
+        EXPECT_EQ(StoredBallots(), 2);
+        EXPECT_EQ(voterCardType(), 0);
         view = enterWithCard();
         ASSERT_NE(view, nullptr);
         view->OnEndCounting();

@@ -22,6 +22,7 @@
 #include "platform/Registry.h"
 #include "terminal/CastwellApp.h"
 #include "terminal/IdleDriver.h"
+#include "terminal/StandIns.h"
 #include "terminal/splash/SplashWnd.h"
 
 namespace terminaltest {
@@ -118,6 +119,9 @@ protected:
     // in order (then IDCANCEL: nobody is there to answer).
     std::vector<std::string> questions;
     std::deque<int> answers;
+    // The voter's screens read the open election; tests of the card rules
+    // without one see stand-ins that name their state.
+    bool voterScreens = false;
 
     void SetUp() override {
         CSplashWnd::EnableSplashScreen(false);
@@ -156,6 +160,11 @@ protected:
         app.reset();
         app = std::make_unique<TestApp>();
         app->SetWorkingFolder(work.folder());
+        if (!voterScreens) {
+            for (int state : {CCastwellApp::kPollsOpen, CCastwellApp::kBallot, CCastwellApp::kExit,
+                              CCastwellApp::kInstructions})
+                app->SetViewFactory(state, [state](QWidget* parent) -> CFormView* { return new CStandInView(state, parent); });
+        }
         app->SetClock([this] { return now; });
         app->SetLocalTime([] {
             std::tm t{};

@@ -20,11 +20,10 @@ shots=$build/artifacts/demo
 rm -rf "$demo" "$shots"
 mkdir -p "$demo/media" "$demo/main" "$demo/work" "$demo/registry" "$shots"
 
-# The election medium: the download file and a label file. The election is
-# the minimal sample with its precinct numbered 3, the precinct of the reader
-# simulator's voter card.
+# The election medium: the minimal sample's download file and a label file
+# (its precinct 101 is the one the reader simulator's voters' cards carry).
 "$build/tools/electiongen/electiongen" --output "$demo/media/election.dld" \
-    "$source_dir/tools/demo/demo-election.json"
+    "$source_dir/tools/elections/minimal.json"
 printf 'MINIMAL SAMPLE ELECTION\nDEMO VOTE CENTRE\n' > "$demo/media/label.txt"
 cp "$build/castwell/hand.bmp" "$demo/work/"
 
@@ -57,7 +56,7 @@ python3 "$source_dir/tools/demo/write-settings.py" "$MARVESSA_REGISTRY" \
 cd "$demo/work"
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
     echo "castwell is starting. Commands: a = administrator's card (PIN 1234), v = voter's card,"
-    echo "r = remove the card, q = quit."
+    echo "c = challenged voter's card, i = the last card again, r = remove the card, q = quit."
     "$build/terminal/castwell" &
     castwell_pid=$!
     while kill -0 "$castwell_pid" 2>/dev/null; do
@@ -65,6 +64,8 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
         case "$key" in
             a) echo "insert 2 admin" >&3 ;;
             v) echo "insert 2 voter" >&3 ;;
+            c) echo "insert 2 challenged" >&3 ;;
+            i) echo "reinsert" >&3 ;;
             r) echo "remove" >&3 ;;
             q) kill "$castwell_pid"; break ;;
         esac

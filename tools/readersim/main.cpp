@@ -7,8 +7,9 @@
 // class, one flat memory).
 //
 // Commands on standard input, one a line:
-//   insert <2|4|5|track> <blank|half|voter|admin|cancelled|foreign>
+//   insert <2|4|5|track> <blank|half|voter|challenged|admin|cancelled|foreign>
 //   insert damaged <answer|write|track>
+//   reinsert       the card that was in the reader last, as it is now
 //   remove
 //   print          the memory of the card in the reader, as a hex dump
 
@@ -34,11 +35,11 @@ readersim::CardRecordValues Record(const std::string& state) {
         r.pin = "1234";
         r.byAccLevel = '1';
     } else {
-        r.type = state == "cancelled" ? 8 : 1;
+        r.type = state == "cancelled" ? 8 : state == "challenged" ? 0x11 : 1;
         r.id = "VOTER0000001";
         r.pin = "9264";
         r.level1 = 1;
-        r.level2 = 3;
+        r.level2 = 101;  // the minimal sample's precinct, so the demo's voter gets a ballot
     }
     return r;
 }
@@ -63,7 +64,7 @@ std::optional<SimCard> CardFrom(const std::string& kindName, const std::string& 
         return readersim::HalfPreparedCard();
     if (state == "foreign")
         return readersim::ForeignCard(kind);
-    if (state == "voter" || state == "admin" || state == "cancelled")
+    if (state == "voter" || state == "challenged" || state == "admin" || state == "cancelled")
         return readersim::WrittenCard(kind, Record(state));
     return std::nullopt;
 }
@@ -107,6 +108,8 @@ int main(int argc, char** argv) {
                 continue;
             }
             reader.With([&card](readersim::ReaderModel& m) { m.Insert(*card); });
+        } else if (command == "reinsert") {
+            reader.With([](readersim::ReaderModel& m) { m.Insert(m.card); });
         } else if (command == "remove") {
             reader.With([](readersim::ReaderModel& m) { m.cardPresent = false; });
         } else if (command == "print") {
@@ -118,7 +121,7 @@ int main(int argc, char** argv) {
             std::fputs(dump.c_str(), stdout);
             std::fflush(stdout);
         } else if (!command.empty()) {
-            std::fprintf(stderr, "commands: insert <2|4|5|track> <state>, insert damaged <kind>, remove, print\n");
+            std::fprintf(stderr, "commands: insert <2|4|5|track> <state>, insert damaged <kind>, reinsert, remove, print\n");
         }
     }
     return 0;

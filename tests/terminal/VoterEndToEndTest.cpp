@@ -1,0 +1,240 @@
+// A voter and a challenged voter on the minimal sample, headless, with the
+// card library on the reader simulator: the card read, Start, marks, a
+// write-in of two lines typed on the key grid, Record; then a challenged
+// voter whose ballot a poll worker cancels through the corner. Every screen
+// and dialog on the way is saved as a picture.
+
+#include <QApplication>
+#include <QTimer>
+#include <deque>
+
+#include "ReaderSimulator.h"
+#include "SimCard.h"
+#include "VotingFixture.h"
+#include "ballot/Ballot.h"
+#include "ballot/ButtonElement.h"
+#include "ballot/LabelElement.h"
+#include "ballot/keys/KeyGrid.h"
+#include "ballot/writein/WriteInDlg.h"
+#include "election/ResultsAccumulator.h"
+#include "terminal/BallotView.h"
+#include "terminal/RecordVoteDlg.h"
+#include "terminal/VoterInstrView.h"
+
+using namespace terminaltest;
+
+namespace {
+
+QPoint Centre(const RECT& r) {
+    return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
+
+void Save(QWidget& widget, const std::string& name) {
+    EXPECT_TRUE(widget.grab().save(QString::fromStdString(testsupport::ArtifactPath("castwell-" + name + ".png").string())))
+        << name;
+}
+
+readersim::CardRecordValues Record(int type, const std::string& id) {
+    readersim::CardRecordValues record;
+    record.type = type;
+    record.id = id;
+    record.pin = "9264";
+    record.level1 = 1;
+    record.level2 = 101;
+    return record;
+}
+
+std::int32_t TypeOn(const readersim::SimCard& card) {
+    const std::size_t at = card.RecordAddress();
+    return std::int32_t(card.memory[at] | card.memory[at + 1] << 8 | card.memory[at + 2] << 16 |
+                        std::uint32_t(card.memory[at + 3]) << 24);
+}
+
+class VoterEndToEndTest : public VotingTest {
+protected:
+    template <class View>
+    View& Shown() {
+        auto* view = dynamic_cast<View*>(app->GetMainFrame()->GetActiveView());
+        EXPECT_NE(view, nullptr) << "state " << app->GetViewState() << ": " << app->GetLastError();
+        return *view;
+    }
+
+    // Start on the instruction screen, then Next to the last page; the
+    // given touches on the way.
+    CBallotView& StartBallot() {
+        CVoterInstrView& instructions = Shown<CVoterInstrView>();
+        const QPoint start = Centre(instructions.GetStartButton()->rect);
+        instructions.OnLButtonDown(start);
+        instructions.OnLButtonUp(start);
+        EXPECT_EQ(app->GetViewState(), CCastwellApp::kBallot) << app->GetLastError();
+        return Shown<CBallotView>();
+    }
+
+    CBallot& Ballot() { return *Doc().GetBallot(); }
+
+    void Touch(CBallotView& view, CIssue& issue, CConsideration& c) {
+        Ballot().TurnPage(issue.page);
+        view.repaint();
+        view.OnLButtonDown(Centre(c.rect));
+        view.OnLButtonUp(Centre(c.rect));
+    }
+
+    // Next from the last page, with what to do in the record dialog.
+    void Finish(CBallotView& view, const std::string& shot, std::function<void(CRecordVoteDlg&)> inside) {
+        Ballot().TurnPage(Ballot().GetLastPage());
+        view.repaint();
+        QTimer::singleShot(0, [&, inside] {
+            auto* dialog = dynamic_cast<CRecordVoteDlg*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            Save(*dialog, shot);
+            inside(*dialog);
+        });
+        const RECT next = Ballot().navBar->nextButton->rect;
+        view.OnLButtonDown(Centre(next));
+        view.OnLButtonUp(Centre(next));
+    }
+
+    // Lets the exit time pass; the card is out, so the polls-open screen follows.
+    void LeaveExitScreen() {
+        EXPECT_EQ(app->GetViewState(), CCastwellApp::kExit) << app->GetLastError();
+        app->OnIdle(0);
+        EXPECT_EQ(app->GetViewState(), CCastwellApp::kExit) << "the exit time has not passed";
+        now += CCastwellApp::kExitScreenTime;
+        app->OnIdle(0);
+        EXPECT_EQ(app->GetViewState(), CCastwellApp::kPollsOpen) << app->GetLastError();
+    }
+};
+
+}  // namespace
+
+TEST_F(VoterEndToEndTest, AVoterRecordsAndAChallengedVotersBallotIsCancelled) {
+    readersim::PtyReader sim(readersim::Kind::BinaryMotor);
+    SetString(kProductKey, "COM1", sim.DevicePath());
+    SetDword(kProductKey, "ReaderTimePercent", 5);  // the serial line's waits, shortened
+    SetCardCalls(nullptr);                          // the card library itself
+
+    PollsOpen();
+    ASSERT_TRUE(Doc().IsElectionOpen());
+    // Write-ins of two lines, so that counting them once shows.
+    Doc().GetDatabase()->Execute("UPDATE [Issue] SET [ConsiderationGranularity] = 2");
+    Doc().SetPollStatus(5);  // counting, as the administrator's Open Polls sets it
+    app->SetViewState(CCastwellApp::kPollsOpen);
+    const DWORD counter = Counter();
+    Save(*app->GetMainFrame(), "e2e-polls-open");
+
+    // --- A voter records a ballot -------------------------------------------
+    sim.With([](readersim::ReaderModel& m) {
+        m.Insert(readersim::WrittenCard(readersim::CardKind::MemoryCoded, Record(0x01, "000000000042")));
+    });
+    app->OnIdle(0);
+    ASSERT_EQ(app->GetViewState(), CCastwellApp::kInstructions) << app->GetLastError();
+    Save(*app->GetMainFrame(), "e2e-instructions");
+    CBallotView& view = StartBallot();
+    ASSERT_NE(Doc().GetBallot(), nullptr);
+    Save(*app->GetMainFrame(), "e2e-ballot-page1");
+
+    // The mayor's first choice and the trustees' first write-in.
+    CIssue& mayor = *Ballot().GetIssue(0, 0);
+    CIssue& trustee = *Ballot().GetIssue(0, 1);
+    Touch(view, mayor, *mayor.GetConsideration(0));
+    CConsideration* writeIn = nullptr;
+    for (int c = 0; c < trustee.GetConsiderationCount() && !writeIn; ++c) {
+        if (trustee.GetConsideration(c)->IsWriteIn())
+            writeIn = trustee.GetConsideration(c);
+    }
+    ASSERT_NE(writeIn, nullptr);
+    ASSERT_EQ(writeIn->GetLineCount(), 2);
+    const auto slot = static_cast<std::uint8_t>(writeIn->position);
+    std::deque<std::string> names = {"JO", "ANN"};
+    std::function<void()> typeName = [&] {
+        auto* dialog = dynamic_cast<CWriteInDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        for (char letter : names.front()) {
+            QPoint key;
+            for (const auto& k : dialog->GetKeyGrid()->Keys()) {
+                if (k->text == std::string(1, letter))
+                    key = k->rect.ToQRect().center();
+            }
+            dialog->OnLButtonDown(key);
+            dialog->OnLButtonUp(key);
+        }
+        Save(*dialog, "e2e-writein-line" + std::to_string(3 - names.size()));
+        names.pop_front();
+        if (!names.empty())
+            QTimer::singleShot(0, typeName);
+        const QPoint done = Centre(dialog->GetButton()->rect);
+        dialog->OnLButtonDown(done);
+        dialog->OnLButtonUp(done);
+    };
+    QTimer::singleShot(0, typeName);
+    Touch(view, trustee, *writeIn);
+    EXPECT_TRUE(names.empty());
+    EXPECT_EQ(writeIn->GetState(), 1);
+    EXPECT_EQ(writeIn->GetWriteInValue(0), "JO");
+    EXPECT_EQ(writeIn->GetWriteInValue(1), "ANN");
+    Save(*app->GetMainFrame(), "e2e-ballot-marked");
+
+    Finish(view, "e2e-record-dialog", [](CRecordVoteDlg& dialog) {
+        dialog.OnLButtonDown(Centre(dialog.GetRecordButton()->rect));
+        dialog.OnLButtonUp(Centre(dialog.GetRecordButton()->rect));
+    });
+    Save(*app->GetMainFrame(), "e2e-exit-recorded");
+    EXPECT_EQ(sim.With([](readersim::ReaderModel& m) { return TypeOn(m.card); }), 0) << "the card is disabled";
+    EXPECT_FALSE(sim.With([](readersim::ReaderModel& m) { return m.cardPresent; }));
+    LeaveExitScreen();
+
+    // --- A challenged voter's ballot is cancelled -----------------------------
+    sim.With([](readersim::ReaderModel& m) {
+        m.Insert(readersim::WrittenCard(readersim::CardKind::MemoryCoded, Record(0x11, "000000000043")));
+    });
+    app->OnIdle(0);
+    ASSERT_EQ(app->GetViewState(), CCastwellApp::kInstructions) << app->GetLastError();
+    CBallotView& challenged = StartBallot();
+    CIssue& mayorAgain = *Ballot().GetIssue(0, 0);  // the first voter's ballot is gone
+    Touch(challenged, mayorAgain, *mayorAgain.GetConsideration(1));
+    Finish(challenged, "e2e-record-dialog-cancel", [](CRecordVoteDlg& dialog) {
+        dialog.OnLButtonDown(QPoint(10, 10));
+        dialog.OnLButtonUp(QPoint(10, 10));
+        Save(dialog, "e2e-record-dialog-cancel-shown");
+        dialog.OnLButtonDown(Centre(dialog.GetCancelButton()->rect));
+        dialog.OnLButtonUp(Centre(dialog.GetCancelButton()->rect));
+    });
+    Save(*app->GetMainFrame(), "e2e-exit-cancelled");
+    EXPECT_TRUE(app->IsBallotCancelled());
+    EXPECT_EQ(sim.With([](readersim::ReaderModel& m) { return TypeOn(m.card); }), 8) << "the card is cancelled";
+    LeaveExitScreen();
+
+    // The cancelled card inserted again is ejected at once.
+    sim.With([](readersim::ReaderModel& m) { m.Insert(m.card); });
+    app->OnIdle(0);
+    EXPECT_EQ(app->GetViewState(), CCastwellApp::kPollsOpen);
+    EXPECT_FALSE(sim.With([](readersim::ReaderModel& m) { return m.cardPresent; }));
+
+    // --- What the election holds ----------------------------------------------
+    const std::vector<CBallotRecord> main = MainBallots();
+    ASSERT_EQ(main.size(), 1u);
+    ASSERT_EQ(MediumBallots().size(), 1u);
+    EXPECT_EQ(main[0], MediumBallots()[0]);
+    EXPECT_EQ(main[0].flags, 0);
+    const std::vector<CBallotWriteIn> writeIns = {{"JO", 1, slot, 0}, {"ANN", 1, slot, 1}};
+    EXPECT_EQ(main[0].writeIns, writeIns);
+    CBallotRecord bits = main[0];
+    EXPECT_TRUE(bits.NextVoteBit()) << "the mayor's first choice";
+    EXPECT_FALSE(bits.NextVoteBit());
+    EXPECT_EQ(Counter(), counter + 1);
+    EXPECT_TRUE(AuditHas("A challenge ballot has been cancelled"));
+
+    CResultsAccumulator totals(*Doc().GetDatabase(), Doc().GetElectionHeader(), Doc().GetElectionFolder(),
+                               [](const std::string& text, int) {
+                                   ADD_FAILURE() << text;
+                                   return IDCANCEL;
+                               });
+    ASSERT_TRUE(totals.Accumulate());
+    CBoundaryTotals boundary;
+    ASSERT_TRUE(totals.Totals().Lookup(CBoundaryKey(1, 101, -1), boundary));
+    CIssueTotals trustees;
+    ASSERT_TRUE(boundary.Issues.Lookup(CId(2), trustees));
+    EXPECT_EQ(trustees.WriteIns.GetSize(), 1) << "one write-in, however many lines";
+    EXPECT_EQ(trustees.Under, 1) << "vote for 2: the write-in is one of them";
+    app->ExitInstance();
+}
