@@ -130,37 +130,54 @@ int CResultsAccumulator::Ask(const std::string& text, int mode) {
 }
 
 void CResultsAccumulator::ClearTotals() {
-    InTransaction(m_database, [&] {
-        if (IsCheckInStation()) {
-            m_database.Execute("DELETE FROM [WriteIn]", dbFailOnError);
-            m_database.Execute("DELETE FROM [Ballots Cast]", dbFailOnError);
-            m_database.Execute("DELETE FROM [Total Votes]", dbFailOnError);
-            m_database.Execute("DELETE FROM [Total Undervotes]", dbFailOnError);
-        } else {
-            // Rows already at zero are left alone: the result is the same, and
-            // a large election's tables are mostly zero between runs.
-            m_database.Execute("DELETE FROM [WriteIn]", dbFailOnError);
-            m_database.Execute("UPDATE [Ballots Cast] SET [BallotsCast] = 0 WHERE [BallotsCast] IS NOT 0", dbFailOnError);
-            m_database.Execute("UPDATE [Total Votes] SET [Total Votes] = 0 WHERE [Total Votes] IS NOT 0", dbFailOnError);
-            m_database.Execute(
-                "UPDATE [Total Undervotes] SET [Total Blankvotes] = 0, [Total Undervotes] = 0, [Total Overvotes] = 0 "
-                "WHERE [Total Blankvotes] IS NOT 0 OR [Total Undervotes] IS NOT 0 OR [Total Overvotes] IS NOT 0",
-                dbFailOnError);
-        }
-    });
+    InTransaction(m_database, [&] { ZeroTotalsRows(); });
+}
+
+void CResultsAccumulator::ZeroTotalsRows() {
+    if (IsCheckInStation()) {
+        m_database.Execute("DELETE FROM [WriteIn]", dbFailOnError);
+        m_database.Execute("DELETE FROM [Ballots Cast]", dbFailOnError);
+        m_database.Execute("DELETE FROM [Total Votes]", dbFailOnError);
+        m_database.Execute("DELETE FROM [Total Undervotes]", dbFailOnError);
+    } else {
+        // Rows already at zero are left alone: the result is the same, and
+        // a large election's tables are mostly zero between runs.
+        m_database.Execute("DELETE FROM [WriteIn]", dbFailOnError);
+        m_database.Execute("UPDATE [Ballots Cast] SET [BallotsCast] = 0 WHERE [BallotsCast] IS NOT 0", dbFailOnError);
+        m_database.Execute("UPDATE [Total Votes] SET [Total Votes] = 0 WHERE [Total Votes] IS NOT 0", dbFailOnError);
+        m_database.Execute(
+            "UPDATE [Total Undervotes] SET [Total Blankvotes] = 0, [Total Undervotes] = 0, [Total Overvotes] = 0 "
+            "WHERE [Total Blankvotes] IS NOT 0 OR [Total Undervotes] IS NOT 0 OR [Total Overvotes] IS NOT 0",
+            dbFailOnError);
+    }
 }
 
 bool CResultsAccumulator::Accumulate() {
-    ClearTotals();
     m_totals.RemoveAll();
-    LoadMaps();
+    // The tables are written once, at the end, with every row's new count in
+    // one transaction; a run that stops or fails on the way leaves them
+    // cleared, as if they had been cleared first.
+    try {
+        LoadMaps();
+        if (!AccumulateFiles()) {
+            ClearTotals();
+            return false;
+        }
+        WriteTotals();
+    } catch (...) {
+        try {
+            ClearTotals();
+        } catch (...) {
+            // The first failure is the one to report.
+        }
+        throw;
+    }
+    return true;
+}
 
+bool CResultsAccumulator::AccumulateFiles() {
     // The same files, in the same order, as the viewers and the upload list.
-    const std::vector<std::string> names = ListFilesWithExtension(m_folder, ".brs");
-    if (names.empty())
-        return true;
-
-    for (const std::string& name : names) {
+    for (const std::string& name : ListFilesWithExtension(m_folder, ".brs")) {
         try {
             AccumulateFile(name);
         } catch (const CException& e) {
@@ -172,7 +189,6 @@ bool CResultsAccumulator::Accumulate() {
                 return false;
         }
     }
-    WriteTotals();
     return true;
 }
 
@@ -313,6 +329,8 @@ public:
             m_database.ThrowEngineError(rc);
         return false;
     }
+    // Ends a query early, ready to run again.
+    void Reset() { sqlite3_reset(m_statement.get()); }
     sqlite3_stmt* Handle() const { return m_statement.get(); }
 
 private:
@@ -344,11 +362,28 @@ struct RowKeyHash {
     }
 };
 
-// The run's counts by the key columns of the totals tables.
+// The run's counts by the key columns of the totals tables. A choice's votes
+// are found through its issue's totals.
 struct CRunTotals {
-    std::unordered_map<RowKey, const CIssueTotals*, RowKeyHash> issues;  // levels, IssueID
-    std::unordered_map<RowKey, int, RowKeyHash> votes;                   // levels, IssueID, ConsiderationID
-    std::unordered_map<RowKey, int, RowKeyHash> ballotsCast;             // levels, BallotID
+    std::unordered_map<RowKey, const CIssueTotals*, RowKeyHash> issues;  // levels, IssueID, 0
+    std::unordered_map<RowKey, int, RowKeyHash> ballotsCast;             // levels, BallotID, 0
+
+    // The issue looked up last: a statement asks for one row's counts several
+    // times (its test and its new values), and the rows of one issue's
+    // choices mostly follow each other.
+    bool lastValid = false;
+    RowKey lastIssueKey{};
+    const CIssueTotals* lastIssue = nullptr;
+
+    const CIssueTotals* Issue(const RowKey& issueKey) {
+        if (!lastValid || issueKey != lastIssueKey) {
+            const auto found = issues.find(issueKey);
+            lastIssue = found == issues.end() ? nullptr : found->second;
+            lastIssueKey = issueKey;
+            lastValid = true;
+        }
+        return lastIssue;
+    }
 };
 
 // What RunTotal(what, ids...) returns.
@@ -360,9 +395,9 @@ enum RunTotalKind { kUnder = 1, kOver = 2, kBlank = 3, kVotes = 4, kBallotsCast 
 // run directly (never from a view or trigger stored in the file).
 class CRunTotalFunction {
 public:
-    CRunTotalFunction(CDaoDatabase& database, const CRunTotals& totals) : m_database(database) {
+    CRunTotalFunction(CDaoDatabase& database, CRunTotals& totals) : m_database(database) {
         const int rc = sqlite3_create_function_v2(database.Handle(), "RunTotal", -1,
-                                                  SQLITE_UTF8 | SQLITE_DIRECTONLY, const_cast<CRunTotals*>(&totals),
+                                                  SQLITE_UTF8 | SQLITE_DIRECTONLY, &totals,
                                                   &CRunTotalFunction::Call, nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK)
             database.ThrowEngineError(rc);
@@ -376,7 +411,7 @@ public:
 
 private:
     static void Call(sqlite3_context* context, int argc, sqlite3_value** argv) {
-        const auto& totals = *static_cast<const CRunTotals*>(sqlite3_user_data(context));
+        auto& totals = *static_cast<CRunTotals*>(sqlite3_user_data(context));
         std::int32_t kind = 0;
         RowKey key{};
         if (argc < 5 || argc > 6 || !ReadId(argv[0], kind)) {
@@ -389,12 +424,16 @@ private:
                 return;
             }
         std::optional<int> count;
-        if (kind == kVotes || kind == kBallotsCast) {
-            const auto& counts = kind == kVotes ? totals.votes : totals.ballotsCast;
-            if (const auto found = counts.find(key); found != counts.end())
+        if (kind == kBallotsCast) {
+            if (const auto found = totals.ballotsCast.find(key); found != totals.ballotsCast.end())
                 count = found->second;
-        } else if (const auto found = totals.issues.find(key); found != totals.issues.end()) {
-            count = kind == kUnder ? found->second->Under : kind == kOver ? found->second->Over : found->second->Blank;
+        } else if (kind == kVotes) {
+            const RowKey issueKey{key[0], key[1], key[2], key[3], 0};
+            int votes = 0;
+            if (const CIssueTotals* issue = totals.Issue(issueKey); issue && issue->Votes.Lookup(CId(key[4]), votes))
+                count = votes;
+        } else if (const CIssueTotals* issue = totals.Issue(key)) {
+            count = kind == kUnder ? issue->Under : kind == kOver ? issue->Over : issue->Blank;
         }
         if (count)
             sqlite3_result_int(context, *count);
@@ -420,28 +459,35 @@ void InsertWriteIns(CPreparedStatement& insert, const CBoundaryKey& key, int iss
 
 void CResultsAccumulator::WriteTotals() {
     InTransaction(m_database, [&] {
-        if (IsCheckInStation())
+        if (IsCheckInStation()) {
+            ZeroTotalsRows();
             InsertTotalsRows();
-        else
+        } else {
+            m_database.Execute("DELETE FROM [WriteIn]", dbFailOnError);
             UpdateTotalsRows();
+        }
     });
 }
 
 // The terminal edits the rows Build Election made. Each table is changed by
 // one statement that looks the row's count up in the run's totals (a large
 // election has hundreds of thousands of counts; one statement per count would
-// take most of the run). Rows without a count keep the zero of the clearing;
-// counts without a row are not written; the write-ins of an issue go in where
-// its [Total Undervotes] row is.
+// take most of the run): a row gets its count, or zero without one, and only
+// a row whose value changes is written (between runs most stay as they are).
+// Counts without a row are not written; the write-ins of an issue go in where
+// its [Total Undervotes] row is, in the order of those rows.
 void CResultsAccumulator::UpdateTotalsRows() {
     CRunTotals run;
+    std::size_t issueCount = 0, castCount = 0;
     for (const auto& [key, boundary] : m_totals) {
-        for (const auto& [issueId, totals] : boundary.Issues) {
+        issueCount += boundary.Issues.GetCount();
+        castCount += boundary.BallotsCast.GetCount();
+    }
+    run.issues.reserve(issueCount);
+    run.ballotsCast.reserve(castCount);
+    for (const auto& [key, boundary] : m_totals) {
+        for (const auto& [issueId, totals] : boundary.Issues)
             run.issues[{key.Level1ID, key.Level2ID, key.Level3ID, issueId.GetValue(), 0}] = &totals;
-            for (const auto& [considerationId, count] : totals.Votes)
-                run.votes[{key.Level1ID, key.Level2ID, key.Level3ID, issueId.GetValue(), considerationId.GetValue()}] =
-                    count;
-        }
         for (const auto& [ballotId, count] : boundary.BallotsCast)
             run.ballotsCast[{key.Level1ID, key.Level2ID, key.Level3ID, ballotId.GetValue(), 0}] = count;
     }
@@ -449,41 +495,47 @@ void CResultsAccumulator::UpdateTotalsRows() {
 
     m_database.Execute(
         "UPDATE [Total Undervotes] SET "
-        "[Total Undervotes] = RunTotal(1, [Level1ID], [Level2ID], [Level3ID], [IssueID]), "
-        "[Total Overvotes] = RunTotal(2, [Level1ID], [Level2ID], [Level3ID], [IssueID]), "
-        "[Total Blankvotes] = RunTotal(3, [Level1ID], [Level2ID], [Level3ID], [IssueID]) "
-        "WHERE RunTotal(1, [Level1ID], [Level2ID], [Level3ID], [IssueID]) IS NOT NULL",
+        "[Total Undervotes] = IFNULL(RunTotal(1, [Level1ID], [Level2ID], [Level3ID], [IssueID]), 0), "
+        "[Total Overvotes] = IFNULL(RunTotal(2, [Level1ID], [Level2ID], [Level3ID], [IssueID]), 0), "
+        "[Total Blankvotes] = IFNULL(RunTotal(3, [Level1ID], [Level2ID], [Level3ID], [IssueID]), 0) "
+        "WHERE [Total Undervotes] IS NOT IFNULL(RunTotal(1, [Level1ID], [Level2ID], [Level3ID], [IssueID]), 0) "
+        "OR [Total Overvotes] IS NOT IFNULL(RunTotal(2, [Level1ID], [Level2ID], [Level3ID], [IssueID]), 0) "
+        "OR [Total Blankvotes] IS NOT IFNULL(RunTotal(3, [Level1ID], [Level2ID], [Level3ID], [IssueID]), 0)",
         dbFailOnError);
     m_database.Execute(
         "UPDATE [Total Votes] SET "
-        "[Total Votes] = RunTotal(4, [Level1ID], [Level2ID], [Level3ID], [IssueID], [ConsiderationID]) "
-        "WHERE RunTotal(4, [Level1ID], [Level2ID], [Level3ID], [IssueID], [ConsiderationID]) IS NOT NULL",
+        "[Total Votes] = IFNULL(RunTotal(4, [Level1ID], [Level2ID], [Level3ID], [IssueID], [ConsiderationID]), 0) "
+        "WHERE [Total Votes] IS NOT "
+        "IFNULL(RunTotal(4, [Level1ID], [Level2ID], [Level3ID], [IssueID], [ConsiderationID]), 0)",
         dbFailOnError);
     m_database.Execute(
-        "UPDATE [Ballots Cast] SET [BallotsCast] = RunTotal(5, [Level1ID], [Level2ID], [Level3ID], [BallotID]) "
-        "WHERE RunTotal(5, [Level1ID], [Level2ID], [Level3ID], [BallotID]) IS NOT NULL",
+        "UPDATE [Ballots Cast] SET [BallotsCast] = IFNULL(RunTotal(5, [Level1ID], [Level2ID], [Level3ID], [BallotID]), 0) "
+        "WHERE [BallotsCast] IS NOT IFNULL(RunTotal(5, [Level1ID], [Level2ID], [Level3ID], [BallotID]), 0)",
         dbFailOnError);
 
     // Write-ins: once for each issue of a boundary that has a row, even when
-    // the row is listed twice.
-    bool anyWriteIns = false;
-    for (const auto& [key, totals] : run.issues)
-        anyWriteIns = anyWriteIns || totals->WriteIns.GetSize() > 0;
-    if (!anyWriteIns)
-        return;
-    CPreparedStatement rows(m_database,
-                            "SELECT DISTINCT [Level1ID], [Level2ID], [Level3ID], [IssueID] FROM [Total Undervotes]");
-    CPreparedStatement writeIn(m_database, kInsertWriteIn);
-    RowKey key{};
-    while (rows.Next()) {
-        bool usable = true;
-        for (int c = 0; c < 4; ++c)
-            usable = usable && ReadId(sqlite3_column_value(rows.Handle(), c), key[static_cast<std::size_t>(c)]);
-        if (!usable)
+    // the row is listed twice, in the order of each issue's first row. The
+    // issues with write-ins are few, so each is looked for by its key (the
+    // template database indexes the key columns).
+    std::vector<std::pair<sqlite3_int64, const RowKey*>> withWriteIns;  // first row, key
+    CPreparedStatement firstRow(m_database,
+                                "SELECT MIN(rowid) FROM [Total Undervotes] WHERE [Level1ID] = ? AND [Level2ID] = ? "
+                                "AND [Level3ID] = ? AND [IssueID] = ?");
+    for (const auto& [key, totals] : run.issues) {
+        if (totals->WriteIns.GetSize() == 0)
             continue;
-        const auto found = run.issues.find(key);
-        if (found != run.issues.end())
-            InsertWriteIns(writeIn, CBoundaryKey(key[0], key[1], key[2]), key[3], *found->second);
+        for (int c = 0; c < 4; ++c)
+            firstRow.Bind(c + 1, key[static_cast<std::size_t>(c)]);
+        const bool found = firstRow.Next() && sqlite3_column_type(firstRow.Handle(), 0) == SQLITE_INTEGER;
+        if (found)
+            withWriteIns.emplace_back(sqlite3_column_int64(firstRow.Handle(), 0), &key);
+        firstRow.Reset();
+    }
+    std::sort(withWriteIns.begin(), withWriteIns.end());
+    CPreparedStatement writeIn(m_database, kInsertWriteIn);
+    for (const auto& [row, key] : withWriteIns) {
+        const RowKey& k = *key;
+        InsertWriteIns(writeIn, CBoundaryKey(k[0], k[1], k[2]), k[3], *run.issues.at(k));
     }
 }
 

@@ -54,8 +54,10 @@ public:
     // issues throws "Ballot %d does not exits"; vote bits or write-ins that do
     // not fit the ballot's issues raise the internal error.
     void AccumulateBallot(CBallotRecord& ballot);
-    // Writes the maps into the totals tables in one transaction; a failure
-    // rolls it back and is thrown.
+    // Sets the totals tables to the maps in one transaction: the terminal's
+    // rows get their count or zero and [WriteIn] is filled anew; the check-in
+    // station's tables are emptied and filled. A failure rolls it back and is
+    // thrown.
     void WriteTotals();
 
     const CTotalsKeyMap& Totals() const { return m_totals; }
@@ -63,6 +65,8 @@ public:
     const CBallotIssuesMap& BallotIssues() const { return m_ballotIssues; }
 
 private:
+    bool AccumulateFiles();
+    void ZeroTotalsRows();
     void UpdateTotalsRows();
     void InsertTotalsRows();
     int Ask(const std::string& text, int mode);
