@@ -223,28 +223,37 @@ void CResultsAccumulator::AccumulateFile(const std::string& name) {
 }
 
 void CResultsAccumulator::AccumulateBallot(CBallotRecord& ballot) {
-    CBallotIssues issues;
-    if (!m_ballotIssues.Lookup(CId(ballot.BallotID), issues)) {
+    const CBallotIssues* ballotIssues = m_ballotIssues.PLookup(CId(ballot.BallotID));
+    if (!ballotIssues) {
         char text[64];
         std::snprintf(text, sizeof text, "Ballot %d does not exits", ballot.BallotID);
         throw CAPPException(text);
     }
-    const std::size_t issueCount = static_cast<std::size_t>(issues.Issues.GetSize());
+    const CBallotIssueArray& issues = ballotIssues->Issues;
+    const std::size_t issueCount = static_cast<std::size_t>(issues.GetSize());
 
     // Read the whole ballot first, so that one that does not fit its issues
-    // adds nothing at all.
+    // adds nothing at all. The per-ballot lists are kept between ballots.
     ballot.ResetCursors();
-    std::vector<std::vector<int>> votes(issueCount);  // ConsiderationIDs marked, per issue
-    std::vector<int> choices(issueCount, 0);
+    std::vector<CIssueInfo*>& infos = m_scratch.infos;
+    std::vector<int>& marks = m_scratch.marks;  // ConsiderationIDs marked, issue after issue
+    std::vector<std::size_t>& marksEnd = m_scratch.marksEnd;  // where each issue's marks end
+    std::vector<int>& choices = m_scratch.choices;
+    infos.clear();
+    marks.clear();
+    marksEnd.clear();
+    choices.assign(issueCount, 0);
     for (std::size_t i = 0; i < issueCount; ++i) {
         // An issue without information gets an empty entry: no choices.
-        const CIssueInfo& info = m_issueInfo[CId(issues.Issues[i].IssueID)];
+        CIssueInfo& info = m_issueInfo[CId(issues[static_cast<int>(i)].IssueID)];
+        infos.push_back(&info);
         for (int c = 0; c < info.Candidates.GetSize(); ++c) {
             if (ballot.NextVoteBit()) {
-                votes[i].push_back(info.Candidates[c].ConsiderationID);
+                marks.push_back(info.Candidates[c].ConsiderationID);
                 ++choices[i];
             }
         }
+        marksEnd.push_back(marks.size());
     }
     std::vector<BallotWriteIn> writeIns;
     {
@@ -273,8 +282,8 @@ void CResultsAccumulator::AccumulateBallot(CBallotRecord& ballot) {
     CBoundaryTotals& totals = m_totals[CBoundaryKey(ballot.Level1ID, ballot.Level2ID, ballot.Level3ID)];
     ++totals.BallotsCast[CId(ballot.BallotID)];
     for (std::size_t i = 0; i < issueCount; ++i) {
-        const int issueId = issues.Issues[i].IssueID;
-        CIssueInfo& info = m_issueInfo[CId(issueId)];
+        const int issueId = issues[static_cast<int>(i)].IssueID;
+        const CIssueInfo& info = *infos[i];
         CIssueTotals& issueTotals = totals.Issues[CId(issueId)];
         // More choices than the issue allows (a party choice or a foreign
         // record can get past the selection rules): the issue counts one
@@ -284,8 +293,8 @@ void CResultsAccumulator::AccumulateBallot(CBallotRecord& ballot) {
             ++issueTotals.Over;
             continue;
         }
-        for (int considerationId : votes[i])
-            ++issueTotals.Votes[CId(considerationId)];
+        for (std::size_t m = i == 0 ? 0 : marksEnd[i - 1]; m < marksEnd[i]; ++m)
+            ++issueTotals.Votes[CId(marks[m])];
         for (const BallotWriteIn& writeIn : writeIns) {
             if (static_cast<std::size_t>(writeIn.issueIndex) == i)
                 issueTotals.WriteIns.Add(CWriteInText{ballot.BallotID, writeIn.text});

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "election/BallotRecord.h"
 #include "election/ElectionHeader.h"
@@ -76,6 +77,13 @@ private:
     std::string m_folder;
     Prompt m_prompt;
     CTotalsKeyMap m_totals;
+    // What AccumulateBallot reads from one ballot, kept to spare allocations.
+    struct BallotScratch {
+        std::vector<CIssueInfo*> infos;
+        std::vector<int> marks;
+        std::vector<std::size_t> marksEnd;
+        std::vector<int> choices;
+    } m_scratch;
     CBallotIssuesMap m_ballotIssues;
     CIssueInfoMap m_issueInfo;
 };
