@@ -247,6 +247,18 @@ TEST(ResultsAccumulator, FailedFileAsksTheOfficialAndCancelLeavesEverythingZero)
     }
 }
 
+// The totals are written at the end of the run; when that write fails, the
+// run's partial writes are undone and the tables are left cleared, never with
+// an earlier run's counts.
+TEST(ResultsAccumulator, AFailedWriteLeavesTheTablesCleared) {
+    SmallFixture f;  // the small election starts with counts and write-in rows
+    f.WriteFile("election.brs", {BallotSpec(1, {1, 0, 0, 1, 0}, {{"Ann", 1, 3, 0}})});
+    f.database.db()->Execute(
+        "CREATE TRIGGER [No Write-Ins] BEFORE INSERT ON [WriteIn] BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    EXPECT_THROW(f.Accumulate(), CException);
+    EXPECT_TRUE(f.AllZero());
+}
+
 TEST(ResultsAccumulator, CheckInStationAddsRowsForWhatTheFilesHold) {
     SmallFixture f(ProgramVariant::CheckIn);
     f.WriteFile("election.brs",
