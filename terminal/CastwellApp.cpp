@@ -20,8 +20,10 @@
 #include "election/util/TokenArchive.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
+#include "terminal/AdminView.h"
 #include "terminal/BallotView.h"
 #include "terminal/ClosedPollView.h"
+#include "terminal/pin/AdminPinDlg.h"
 #include "terminal/ErrorView.h"
 #include "terminal/FormView.h"
 #include "terminal/IdleDriver.h"
@@ -79,7 +81,10 @@ int CardIdNumber(const std::string& id) {
 CCastwellApp::CCastwellApp()
     : m_clock(SteadyNow),
       m_localTime(LocalNow),
-      m_pinDialog(RunStandInPinDialog),
+      m_pinDialog([](QWidget* parent, const std::string& pin) {
+          CAdminPinDlg dialog(parent, pin);
+          return dialog.DoModal();
+      }),
       m_audioBallot([this](CElectionDoc*) { EndBallot(true); }),
       m_shutdown([] { return RunSystemShutdown(); }),
       m_programExit([this] {
@@ -91,7 +96,8 @@ CCastwellApp::CCastwellApp()
     s_app = this;
     m_factories[kClosed] = [](QWidget* parent) -> CFormView* { return new CClosedPollView(parent); };
     m_factories[kError] = [](QWidget* parent) -> CFormView* { return new CErrorView(parent); };
-    for (int state : {kPollsOpen, kAdministrator, kBallot, kExit, kInstructions, kPartyChoice, kLanguageChoice})
+    m_factories[kAdministrator] = [](QWidget* parent) -> CFormView* { return new CAdminView(parent); };
+    for (int state : {kPollsOpen, kBallot, kExit, kInstructions, kPartyChoice, kLanguageChoice})
         m_factories[state] = [state](QWidget* parent) -> CFormView* { return new CStandInView(state, parent); };
     m_factories[kPollsOpen] = [](QWidget* parent) -> CFormView* { return new COpenPollView(parent); };
     m_factories[kBallot] = [](QWidget* parent) -> CFormView* { return new CBallotView(parent); };
