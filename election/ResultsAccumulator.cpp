@@ -1,9 +1,13 @@
 #include "election/ResultsAccumulator.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <initializer_list>
+#include <optional>
+#include <sqlite3.h>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -42,10 +46,6 @@ void InTransaction(CDaoDatabase& database, Work&& work) {
         throw;
     }
     workspace->CommitTrans();
-}
-
-CDaoParameters Levels(const CBoundaryKey& key) {
-    return {{"L1", std::int64_t{key.Level1ID}}, {"L2", std::int64_t{key.Level2ID}}, {"L3", std::int64_t{key.Level3ID}}};
 }
 
 // One write-in as the ballot carries it: consecutive entries of the same
@@ -130,35 +130,54 @@ int CResultsAccumulator::Ask(const std::string& text, int mode) {
 }
 
 void CResultsAccumulator::ClearTotals() {
-    InTransaction(m_database, [&] {
-        if (IsCheckInStation()) {
-            m_database.Execute("DELETE FROM [WriteIn]", dbFailOnError);
-            m_database.Execute("DELETE FROM [Ballots Cast]", dbFailOnError);
-            m_database.Execute("DELETE FROM [Total Votes]", dbFailOnError);
-            m_database.Execute("DELETE FROM [Total Undervotes]", dbFailOnError);
-        } else {
-            m_database.Execute("DELETE FROM [WriteIn]", dbFailOnError);
-            m_database.Execute("UPDATE [Ballots Cast] SET [BallotsCast] = 0", dbFailOnError);
-            m_database.Execute("UPDATE [Total Votes] SET [Total Votes] = 0", dbFailOnError);
-            m_database.Execute(
-                "UPDATE [Total Undervotes] SET [Total Blankvotes] = 0, [Total Undervotes] = 0, [Total Overvotes] = 0",
-                dbFailOnError);
-        }
-    });
+    InTransaction(m_database, [&] { ZeroTotalsRows(); });
+}
+
+void CResultsAccumulator::ZeroTotalsRows() {
+    if (IsCheckInStation()) {
+        m_database.Execute("DELETE FROM [WriteIn]", dbFailOnError);
+        m_database.Execute("DELETE FROM [Ballots Cast]", dbFailOnError);
+        m_database.Execute("DELETE FROM [Total Votes]", dbFailOnError);
+        m_database.Execute("DELETE FROM [Total Undervotes]", dbFailOnError);
+    } else {
+        // Rows already at zero are left alone: the result is the same, and
+        // a large election's tables are mostly zero between runs.
+        m_database.Execute("DELETE FROM [WriteIn]", dbFailOnError);
+        m_database.Execute("UPDATE [Ballots Cast] SET [BallotsCast] = 0 WHERE [BallotsCast] IS NOT 0", dbFailOnError);
+        m_database.Execute("UPDATE [Total Votes] SET [Total Votes] = 0 WHERE [Total Votes] IS NOT 0", dbFailOnError);
+        m_database.Execute(
+            "UPDATE [Total Undervotes] SET [Total Blankvotes] = 0, [Total Undervotes] = 0, [Total Overvotes] = 0 "
+            "WHERE [Total Blankvotes] IS NOT 0 OR [Total Undervotes] IS NOT 0 OR [Total Overvotes] IS NOT 0",
+            dbFailOnError);
+    }
 }
 
 bool CResultsAccumulator::Accumulate() {
-    ClearTotals();
     m_totals.RemoveAll();
-    LoadBallotIssuesMap(m_ballotIssues, m_database);
-    LoadIssueInfoMap(m_issueInfo, m_database);
+    // The tables are written once, at the end, with every row's new count in
+    // one transaction; a run that stops or fails on the way leaves them
+    // cleared, as if they had been cleared first.
+    try {
+        LoadMaps();
+        if (!AccumulateFiles()) {
+            ClearTotals();
+            return false;
+        }
+        WriteTotals();
+    } catch (...) {
+        try {
+            ClearTotals();
+        } catch (...) {
+            // The first failure is the one to report.
+        }
+        throw;
+    }
+    return true;
+}
 
+bool CResultsAccumulator::AccumulateFiles() {
     // The same files, in the same order, as the viewers and the upload list.
-    const std::vector<std::string> names = ListFilesWithExtension(m_folder, ".brs");
-    if (names.empty())
-        return true;
-
-    for (const std::string& name : names) {
+    for (const std::string& name : ListFilesWithExtension(m_folder, ".brs")) {
         try {
             AccumulateFile(name);
         } catch (const CException& e) {
@@ -170,8 +189,12 @@ bool CResultsAccumulator::Accumulate() {
                 return false;
         }
     }
-    WriteTotals();
     return true;
+}
+
+void CResultsAccumulator::LoadMaps() {
+    LoadBallotIssuesMap(m_ballotIssues, m_database);
+    LoadIssueInfoMap(m_issueInfo, m_database);
 }
 
 void CResultsAccumulator::AccumulateFile(const std::string& name) {
@@ -200,28 +223,37 @@ void CResultsAccumulator::AccumulateFile(const std::string& name) {
 }
 
 void CResultsAccumulator::AccumulateBallot(CBallotRecord& ballot) {
-    CBallotIssues issues;
-    if (!m_ballotIssues.Lookup(CId(ballot.BallotID), issues)) {
+    const CBallotIssues* ballotIssues = m_ballotIssues.PLookup(CId(ballot.BallotID));
+    if (!ballotIssues) {
         char text[64];
         std::snprintf(text, sizeof text, "Ballot %d does not exits", ballot.BallotID);
         throw CAPPException(text);
     }
-    const std::size_t issueCount = static_cast<std::size_t>(issues.Issues.GetSize());
+    const CBallotIssueArray& issues = ballotIssues->Issues;
+    const std::size_t issueCount = static_cast<std::size_t>(issues.GetSize());
 
     // Read the whole ballot first, so that one that does not fit its issues
-    // adds nothing at all.
+    // adds nothing at all. The per-ballot lists are kept between ballots.
     ballot.ResetCursors();
-    std::vector<std::vector<int>> votes(issueCount);  // ConsiderationIDs marked, per issue
-    std::vector<int> choices(issueCount, 0);
+    std::vector<CIssueInfo*>& infos = m_scratch.infos;
+    std::vector<int>& marks = m_scratch.marks;  // ConsiderationIDs marked, issue after issue
+    std::vector<std::size_t>& marksEnd = m_scratch.marksEnd;  // where each issue's marks end
+    std::vector<int>& choices = m_scratch.choices;
+    infos.clear();
+    marks.clear();
+    marksEnd.clear();
+    choices.assign(issueCount, 0);
     for (std::size_t i = 0; i < issueCount; ++i) {
         // An issue without information gets an empty entry: no choices.
-        const CIssueInfo& info = m_issueInfo[CId(issues.Issues[i].IssueID)];
+        CIssueInfo& info = m_issueInfo[CId(issues[static_cast<int>(i)].IssueID)];
+        infos.push_back(&info);
         for (int c = 0; c < info.Candidates.GetSize(); ++c) {
             if (ballot.NextVoteBit()) {
-                votes[i].push_back(info.Candidates[c].ConsiderationID);
+                marks.push_back(info.Candidates[c].ConsiderationID);
                 ++choices[i];
             }
         }
+        marksEnd.push_back(marks.size());
     }
     std::vector<BallotWriteIn> writeIns;
     {
@@ -250,11 +282,19 @@ void CResultsAccumulator::AccumulateBallot(CBallotRecord& ballot) {
     CBoundaryTotals& totals = m_totals[CBoundaryKey(ballot.Level1ID, ballot.Level2ID, ballot.Level3ID)];
     ++totals.BallotsCast[CId(ballot.BallotID)];
     for (std::size_t i = 0; i < issueCount; ++i) {
-        const int issueId = issues.Issues[i].IssueID;
-        CIssueInfo& info = m_issueInfo[CId(issueId)];
+        const int issueId = issues[static_cast<int>(i)].IssueID;
+        const CIssueInfo& info = *infos[i];
         CIssueTotals& issueTotals = totals.Issues[CId(issueId)];
-        for (int considerationId : votes[i])
-            ++issueTotals.Votes[CId(considerationId)];
+        // More choices than the issue allows (a party choice or a foreign
+        // record can get past the selection rules): the issue counts one
+        // overvote and nothing else, so no undervote goes negative and no
+        // choice gains a vote the voter could not give.
+        if (choices[i] > info.MaxSelections) {
+            ++issueTotals.Over;
+            continue;
+        }
+        for (std::size_t m = i == 0 ? 0 : marksEnd[i - 1]; m < marksEnd[i]; ++m)
+            ++issueTotals.Votes[CId(marks[m])];
         for (const BallotWriteIn& writeIn : writeIns) {
             if (static_cast<std::size_t>(writeIn.issueIndex) == i)
                 issueTotals.WriteIns.Add(CWriteInText{ballot.BallotID, writeIn.text});
@@ -268,83 +308,273 @@ void CResultsAccumulator::AccumulateBallot(CBallotRecord& ballot) {
 
 namespace {
 
-// How the counts reach the tables. The terminal edits the rows Build Election
-// made (counts without a row are not written, and write-ins go only where
-// their issue's row is); the check-in station's tables hold only what the
-// results files gave, so it adds a row for every count.
-struct TotalsStatements {
-    const char* issueCounters;
-    const char* votes;
-    const char* ballotsCast;
-    bool writeInsNeedIssueRow;
+// One statement prepared once and run for many rows.
+class CPreparedStatement {
+public:
+    CPreparedStatement(CDaoDatabase& database, const std::string& sql)
+        : m_database(database), m_statement(database.Prepare(sql)) {}
+
+    CPreparedStatement& Bind(int index, std::int64_t value) {
+        DaoBindValue(m_database, m_statement.get(), index, CDaoValue(value));
+        return *this;
+    }
+    CPreparedStatement& Bind(int index, const std::string& text) {
+        DaoBindValue(m_database, m_statement.get(), index, CDaoValue(text));
+        return *this;
+    }
+    // Runs a statement that returns no rows.
+    void Run() {
+        const int rc = sqlite3_step(m_statement.get());
+        sqlite3_reset(m_statement.get());
+        if (rc != SQLITE_DONE)
+            m_database.ThrowEngineError(rc);
+    }
+    // Steps a query; false after the last row.
+    bool Next() {
+        const int rc = sqlite3_step(m_statement.get());
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc != SQLITE_DONE)
+            m_database.ThrowEngineError(rc);
+        return false;
+    }
+    // Ends a query early, ready to run again.
+    void Reset() { sqlite3_reset(m_statement.get()); }
+    sqlite3_stmt* Handle() const { return m_statement.get(); }
+
+private:
+    CDaoDatabase& m_database;
+    CDaoStatement m_statement;
 };
 
-constexpr TotalsStatements kTerminalStatements = {
-    "UPDATE [Total Undervotes] SET [Total Undervotes] = :Under, [Total Overvotes] = :Over, "
-    "[Total Blankvotes] = :Blank WHERE [Level1ID] = :L1 AND [Level2ID] = :L2 AND [Level3ID] = :L3 "
-    "AND [IssueID] = :Issue",
-    "UPDATE [Total Votes] SET [Total Votes] = :Votes WHERE [Level1ID] = :L1 AND [Level2ID] = :L2 "
-    "AND [Level3ID] = :L3 AND [IssueID] = :Issue AND [ConsiderationID] = :Choice",
-    "UPDATE [Ballots Cast] SET [BallotsCast] = :Cast WHERE [Level1ID] = :L1 AND [Level2ID] = :L2 "
-    "AND [Level3ID] = :L3 AND [BallotID] = :Ballot",
-    true,
+// An id read from the database; false for an empty value or one outside 32
+// bits, under which no count can be kept.
+bool ReadId(sqlite3_value* value, std::int32_t& id) {
+    if (sqlite3_value_type(value) != SQLITE_INTEGER)
+        return false;
+    const sqlite3_int64 number = sqlite3_value_int64(value);
+    if (number < INT32_MIN || number > INT32_MAX)
+        return false;
+    id = static_cast<std::int32_t>(number);
+    return true;
+}
+
+// The levels of a row followed by one or two more ids.
+using RowKey = std::array<std::int32_t, 5>;
+
+struct RowKeyHash {
+    std::size_t operator()(const RowKey& key) const {
+        std::size_t h = 0;
+        for (std::int32_t id : key)
+            h = h * 1000003u ^ static_cast<std::uint32_t>(id);
+        return h;
+    }
 };
 
-constexpr TotalsStatements kCheckInStatements = {
-    "INSERT INTO [Total Undervotes] ([Level1ID], [Level2ID], [Level3ID], [IssueID], [Total Undervotes], "
-    "[Total Overvotes], [Total Blankvotes]) VALUES (:L1, :L2, :L3, :Issue, :Under, :Over, :Blank)",
-    "INSERT INTO [Total Votes] ([IssueID], [ConsiderationID], [Level1ID], [Level2ID], [Level3ID], "
-    "[Total Votes]) VALUES (:Issue, :Choice, :L1, :L2, :L3, :Votes)",
-    "INSERT INTO [Ballots Cast] ([BallotID], [Level1ID], [Level2ID], [Level3ID], [BallotsCast]) "
-    "VALUES (:Ballot, :L1, :L2, :L3, :Cast)",
-    false,
+// The run's counts by the key columns of the totals tables. A choice's votes
+// are found through its issue's totals.
+struct CRunTotals {
+    std::unordered_map<RowKey, const CIssueTotals*, RowKeyHash> issues;  // levels, IssueID, 0
+    std::unordered_map<RowKey, int, RowKeyHash> ballotsCast;             // levels, BallotID, 0
+
+    // The issue looked up last: a statement asks for one row's counts several
+    // times (its test and its new values), and the rows of one issue's
+    // choices mostly follow each other.
+    bool lastValid = false;
+    RowKey lastIssueKey{};
+    const CIssueTotals* lastIssue = nullptr;
+
+    const CIssueTotals* Issue(const RowKey& issueKey) {
+        if (!lastValid || issueKey != lastIssueKey) {
+            const auto found = issues.find(issueKey);
+            lastIssue = found == issues.end() ? nullptr : found->second;
+            lastIssueKey = issueKey;
+            lastValid = true;
+        }
+        return lastIssue;
+    }
 };
 
-// The levels and the given named values.
-CDaoParameters Values(const CBoundaryKey& key, std::initializer_list<std::pair<const char*, int>> more) {
-    CDaoParameters values = Levels(key);
-    for (const auto& [name, value] : more)
-        values.push_back({name, std::int64_t{value}});
-    return values;
+// What RunTotal(what, ids...) returns.
+enum RunTotalKind { kUnder = 1, kOver = 2, kBlank = 3, kVotes = 4, kBallotsCast = 5 };
+
+// The SQL function RunTotal(what, Level1ID, Level2ID, Level3ID, id [, id]):
+// the run's count for that row, or NULL when the run has none. Registered on
+// the connection for the life of the object, callable only from statements
+// run directly (never from a view or trigger stored in the file).
+class CRunTotalFunction {
+public:
+    CRunTotalFunction(CDaoDatabase& database, CRunTotals& totals) : m_database(database) {
+        const int rc = sqlite3_create_function_v2(database.Handle(), "RunTotal", -1,
+                                                  SQLITE_UTF8 | SQLITE_DIRECTONLY, &totals,
+                                                  &CRunTotalFunction::Call, nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK)
+            database.ThrowEngineError(rc);
+    }
+    ~CRunTotalFunction() {
+        sqlite3_create_function_v2(m_database.Handle(), "RunTotal", -1, SQLITE_UTF8, nullptr, nullptr, nullptr,
+                                   nullptr, nullptr);
+    }
+    CRunTotalFunction(const CRunTotalFunction&) = delete;
+    CRunTotalFunction& operator=(const CRunTotalFunction&) = delete;
+
+private:
+    static void Call(sqlite3_context* context, int argc, sqlite3_value** argv) {
+        auto& totals = *static_cast<CRunTotals*>(sqlite3_user_data(context));
+        std::int32_t kind = 0;
+        RowKey key{};
+        if (argc < 5 || argc > 6 || !ReadId(argv[0], kind)) {
+            sqlite3_result_error(context, "RunTotal: wrong arguments", -1);
+            return;
+        }
+        for (int a = 1; a < argc; ++a)
+            if (!ReadId(argv[a], key[static_cast<std::size_t>(a - 1)])) {
+                sqlite3_result_null(context);
+                return;
+            }
+        std::optional<int> count;
+        if (kind == kBallotsCast) {
+            if (const auto found = totals.ballotsCast.find(key); found != totals.ballotsCast.end())
+                count = found->second;
+        } else if (kind == kVotes) {
+            const RowKey issueKey{key[0], key[1], key[2], key[3], 0};
+            int votes = 0;
+            if (const CIssueTotals* issue = totals.Issue(issueKey); issue && issue->Votes.Lookup(CId(key[4]), votes))
+                count = votes;
+        } else if (const CIssueTotals* issue = totals.Issue(key)) {
+            count = kind == kUnder ? issue->Under : kind == kOver ? issue->Over : issue->Blank;
+        }
+        if (count)
+            sqlite3_result_int(context, *count);
+        else
+            sqlite3_result_null(context);
+    }
+
+    CDaoDatabase& m_database;
+};
+
+constexpr const char* kInsertWriteIn =
+    "INSERT INTO [WriteIn] ([BallotID], [IssueID], [Level1ID], [Level2ID], [Level3ID], [WriteInText]) "
+    "VALUES (?, ?, ?, ?, ?, ?)";
+
+void InsertWriteIns(CPreparedStatement& insert, const CBoundaryKey& key, int issueId, const CIssueTotals& totals) {
+    for (int w = 0; w < totals.WriteIns.GetSize(); ++w) {
+        insert.Bind(1, totals.WriteIns[w].BallotID).Bind(2, issueId);
+        insert.Bind(3, key.Level1ID).Bind(4, key.Level2ID).Bind(5, key.Level3ID).Bind(6, totals.WriteIns[w].Text).Run();
+    }
 }
 
 }  // namespace
 
 void CResultsAccumulator::WriteTotals() {
-    const TotalsStatements& sql = IsCheckInStation() ? kCheckInStatements : kTerminalStatements;
     InTransaction(m_database, [&] {
-        for (const auto& [key, boundary] : m_totals) {
-            for (const auto& [issueId, totals] : boundary.Issues) {
-                const int issue = issueId.GetValue();
-                m_database.Execute(sql.issueCounters,
-                                   Values(key, {{"Issue", issue},
-                                                {"Under", totals.Under},
-                                                {"Over", totals.Over},
-                                                {"Blank", totals.Blank}}),
-                                   dbFailOnError);
-                if (!sql.writeInsNeedIssueRow || m_database.GetRecordsAffected() > 0)
-                    InsertWriteIns(key, issue, totals);
-                for (const auto& [considerationId, count] : totals.Votes) {
-                    m_database.Execute(
-                        sql.votes,
-                        Values(key, {{"Issue", issue}, {"Choice", considerationId.GetValue()}, {"Votes", count}}),
-                        dbFailOnError);
-                }
-            }
-            for (const auto& [ballotId, count] : boundary.BallotsCast)
-                m_database.Execute(sql.ballotsCast, Values(key, {{"Ballot", ballotId.GetValue()}, {"Cast", count}}),
-                                   dbFailOnError);
+        if (IsCheckInStation()) {
+            ZeroTotalsRows();
+            InsertTotalsRows();
+        } else {
+            m_database.Execute("DELETE FROM [WriteIn]", dbFailOnError);
+            UpdateTotalsRows();
         }
     });
 }
 
-void CResultsAccumulator::InsertWriteIns(const CBoundaryKey& key, int issueId, const CIssueTotals& totals) {
-    for (int w = 0; w < totals.WriteIns.GetSize(); ++w) {
-        CDaoParameters values = Values(key, {{"Ballot", totals.WriteIns[w].BallotID}, {"Issue", issueId}});
-        values.push_back({"Text", totals.WriteIns[w].Text});
-        m_database.Execute(
-            "INSERT INTO [WriteIn] ([BallotID], [IssueID], [Level1ID], [Level2ID], [Level3ID], [WriteInText]) "
-            "VALUES (:Ballot, :Issue, :L1, :L2, :L3, :Text)",
-            values, dbFailOnError);
+// The terminal edits the rows Build Election made. Each table is changed by
+// one statement that looks the row's count up in the run's totals (a large
+// election has hundreds of thousands of counts; one statement per count would
+// take most of the run): a row gets its count, or zero without one, and only
+// a row whose value changes is written (between runs most stay as they are).
+// Counts without a row are not written; the write-ins of an issue go in where
+// its [Total Undervotes] row is, in the order of those rows.
+void CResultsAccumulator::UpdateTotalsRows() {
+    CRunTotals run;
+    std::size_t issueCount = 0, castCount = 0;
+    for (const auto& [key, boundary] : m_totals) {
+        issueCount += boundary.Issues.GetCount();
+        castCount += boundary.BallotsCast.GetCount();
+    }
+    run.issues.reserve(issueCount);
+    run.ballotsCast.reserve(castCount);
+    for (const auto& [key, boundary] : m_totals) {
+        for (const auto& [issueId, totals] : boundary.Issues)
+            run.issues[{key.Level1ID, key.Level2ID, key.Level3ID, issueId.GetValue(), 0}] = &totals;
+        for (const auto& [ballotId, count] : boundary.BallotsCast)
+            run.ballotsCast[{key.Level1ID, key.Level2ID, key.Level3ID, ballotId.GetValue(), 0}] = count;
+    }
+    CRunTotalFunction function(m_database, run);
+
+    m_database.Execute(
+        "UPDATE [Total Undervotes] SET "
+        "[Total Undervotes] = IFNULL(RunTotal(1, [Level1ID], [Level2ID], [Level3ID], [IssueID]), 0), "
+        "[Total Overvotes] = IFNULL(RunTotal(2, [Level1ID], [Level2ID], [Level3ID], [IssueID]), 0), "
+        "[Total Blankvotes] = IFNULL(RunTotal(3, [Level1ID], [Level2ID], [Level3ID], [IssueID]), 0) "
+        "WHERE [Total Undervotes] IS NOT IFNULL(RunTotal(1, [Level1ID], [Level2ID], [Level3ID], [IssueID]), 0) "
+        "OR [Total Overvotes] IS NOT IFNULL(RunTotal(2, [Level1ID], [Level2ID], [Level3ID], [IssueID]), 0) "
+        "OR [Total Blankvotes] IS NOT IFNULL(RunTotal(3, [Level1ID], [Level2ID], [Level3ID], [IssueID]), 0)",
+        dbFailOnError);
+    m_database.Execute(
+        "UPDATE [Total Votes] SET "
+        "[Total Votes] = IFNULL(RunTotal(4, [Level1ID], [Level2ID], [Level3ID], [IssueID], [ConsiderationID]), 0) "
+        "WHERE [Total Votes] IS NOT "
+        "IFNULL(RunTotal(4, [Level1ID], [Level2ID], [Level3ID], [IssueID], [ConsiderationID]), 0)",
+        dbFailOnError);
+    m_database.Execute(
+        "UPDATE [Ballots Cast] SET [BallotsCast] = IFNULL(RunTotal(5, [Level1ID], [Level2ID], [Level3ID], [BallotID]), 0) "
+        "WHERE [BallotsCast] IS NOT IFNULL(RunTotal(5, [Level1ID], [Level2ID], [Level3ID], [BallotID]), 0)",
+        dbFailOnError);
+
+    // Write-ins: once for each issue of a boundary that has a row, even when
+    // the row is listed twice, in the order of each issue's first row. The
+    // issues with write-ins are few, so each is looked for by its key (the
+    // template database indexes the key columns).
+    std::vector<std::pair<sqlite3_int64, const RowKey*>> withWriteIns;  // first row, key
+    CPreparedStatement firstRow(m_database,
+                                "SELECT MIN(rowid) FROM [Total Undervotes] WHERE [Level1ID] = ? AND [Level2ID] = ? "
+                                "AND [Level3ID] = ? AND [IssueID] = ?");
+    for (const auto& [key, totals] : run.issues) {
+        if (totals->WriteIns.GetSize() == 0)
+            continue;
+        for (int c = 0; c < 4; ++c)
+            firstRow.Bind(c + 1, key[static_cast<std::size_t>(c)]);
+        const bool found = firstRow.Next() && sqlite3_column_type(firstRow.Handle(), 0) == SQLITE_INTEGER;
+        if (found)
+            withWriteIns.emplace_back(sqlite3_column_int64(firstRow.Handle(), 0), &key);
+        firstRow.Reset();
+    }
+    std::sort(withWriteIns.begin(), withWriteIns.end());
+    CPreparedStatement writeIn(m_database, kInsertWriteIn);
+    for (const auto& [row, key] : withWriteIns) {
+        const RowKey& k = *key;
+        InsertWriteIns(writeIn, CBoundaryKey(k[0], k[1], k[2]), k[3], *run.issues.at(k));
+    }
+}
+
+// The check-in station's tables hold only what the results files gave: a row
+// for every count.
+void CResultsAccumulator::InsertTotalsRows() {
+    CPreparedStatement issueRow(m_database,
+                                "INSERT INTO [Total Undervotes] ([Level1ID], [Level2ID], [Level3ID], [IssueID], "
+                                "[Total Undervotes], [Total Overvotes], [Total Blankvotes]) VALUES (?, ?, ?, ?, ?, ?, ?)");
+    CPreparedStatement voteRow(m_database,
+                               "INSERT INTO [Total Votes] ([IssueID], [ConsiderationID], [Level1ID], [Level2ID], "
+                               "[Level3ID], [Total Votes]) VALUES (?, ?, ?, ?, ?, ?)");
+    CPreparedStatement castRow(m_database,
+                               "INSERT INTO [Ballots Cast] ([BallotID], [Level1ID], [Level2ID], [Level3ID], "
+                               "[BallotsCast]) VALUES (?, ?, ?, ?, ?)");
+    CPreparedStatement writeIn(m_database, kInsertWriteIn);
+    for (const auto& [key, boundary] : m_totals) {
+        for (const auto& [issueId, totals] : boundary.Issues) {
+            const int issue = issueId.GetValue();
+            issueRow.Bind(1, key.Level1ID).Bind(2, key.Level2ID).Bind(3, key.Level3ID).Bind(4, issue);
+            issueRow.Bind(5, totals.Under).Bind(6, totals.Over).Bind(7, totals.Blank).Run();
+            InsertWriteIns(writeIn, key, issue, totals);
+            for (const auto& [considerationId, count] : totals.Votes) {
+                voteRow.Bind(1, issue).Bind(2, considerationId.GetValue());
+                voteRow.Bind(3, key.Level1ID).Bind(4, key.Level2ID).Bind(5, key.Level3ID).Bind(6, count).Run();
+            }
+        }
+        for (const auto& [ballotId, count] : boundary.BallotsCast) {
+            castRow.Bind(1, ballotId.GetValue()).Bind(2, key.Level1ID).Bind(3, key.Level2ID).Bind(4, key.Level3ID);
+            castRow.Bind(5, count).Run();
+        }
     }
 }

@@ -6,9 +6,15 @@
 //
 // A write-in counts as one choice of its issue however many lines its text
 // has; its lines are kept together, in order, in one [WriteIn] row.
+//
+// Per issue of a counted ballot: no choice is a blank; up to MaxSelections
+// choices give their votes, their write-in rows and the missing choices as
+// undervotes; more choices than MaxSelections (marks plus write-ins) give one
+// overvote and nothing else. The ballot counts as cast in every case.
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "election/BallotRecord.h"
 #include "election/ElectionHeader.h"
@@ -39,6 +45,9 @@ public:
     // name order), write. Returns false when the official stopped the run
     // after a failed file; the tables then stay cleared.
     bool Accumulate();
+    // Rebuilds the ballot-issues and issue-information maps from the
+    // database, as a run does before reading any file.
+    void LoadMaps();
     // Adds the uncounted-flag-free ballots of one results file of the election
     // folder to the maps.
     void AccumulateFile(const std::string& name);
@@ -46,8 +55,10 @@ public:
     // issues throws "Ballot %d does not exits"; vote bits or write-ins that do
     // not fit the ballot's issues raise the internal error.
     void AccumulateBallot(CBallotRecord& ballot);
-    // Writes the maps into the totals tables in one transaction; a failure
-    // rolls it back and is thrown.
+    // Sets the totals tables to the maps in one transaction: the terminal's
+    // rows get their count or zero and [WriteIn] is filled anew; the check-in
+    // station's tables are emptied and filled. A failure rolls it back and is
+    // thrown.
     void WriteTotals();
 
     const CTotalsKeyMap& Totals() const { return m_totals; }
@@ -55,7 +66,10 @@ public:
     const CBallotIssuesMap& BallotIssues() const { return m_ballotIssues; }
 
 private:
-    void InsertWriteIns(const CBoundaryKey& key, int issueId, const CIssueTotals& totals);
+    bool AccumulateFiles();
+    void ZeroTotalsRows();
+    void UpdateTotalsRows();
+    void InsertTotalsRows();
     int Ask(const std::string& text, int mode);
 
     CDaoDatabase& m_database;
@@ -63,6 +77,13 @@ private:
     std::string m_folder;
     Prompt m_prompt;
     CTotalsKeyMap m_totals;
+    // What AccumulateBallot reads from one ballot, kept to spare allocations.
+    struct BallotScratch {
+        std::vector<CIssueInfo*> infos;
+        std::vector<int> marks;
+        std::vector<std::size_t> marksEnd;
+        std::vector<int> choices;
+    } m_scratch;
     CBallotIssuesMap m_ballotIssues;
     CIssueInfoMap m_issueInfo;
 };

@@ -64,6 +64,13 @@ public:
         return false;
     }
 
+    // The value under key, or null; the pointer stays valid while the entry
+    // is in the map.
+    const Value* PLookup(const Key& key) const {
+        const Assoc* assoc = Find(key);
+        return assoc ? &assoc->entry.second : nullptr;
+    }
+
     // The value under key; a new entry gets a default-constructed value.
     Value& operator[](const Key& key) {
         if (Assoc* assoc = Find(key))

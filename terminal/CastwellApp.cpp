@@ -20,9 +20,11 @@
 #include "election/util/TokenArchive.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
+#include "terminal/AdminView.h"
 #include "terminal/AudiraDlg.h"
 #include "terminal/BallotView.h"
 #include "terminal/ClosedPollView.h"
+#include "terminal/pin/AdminPinDlg.h"
 #include "terminal/ErrorView.h"
 #include "terminal/FormView.h"
 #include "terminal/IdleDriver.h"
@@ -82,7 +84,10 @@ int CardIdNumber(const std::string& id) {
 CCastwellApp::CCastwellApp()
     : m_clock(SteadyNow),
       m_localTime(LocalNow),
-      m_pinDialog(RunStandInPinDialog),
+      m_pinDialog([](QWidget* parent, const std::string& pin) {
+          CAdminPinDlg dialog(parent, pin);
+          return dialog.DoModal();
+      }),
       m_audioBallot([](CElectionDoc* document) {
           CAudiraDlg dialog(document);
           dialog.DoModal();
@@ -97,7 +102,8 @@ CCastwellApp::CCastwellApp()
     s_app = this;
     m_factories[kClosed] = [](QWidget* parent) -> CFormView* { return new CClosedPollView(parent); };
     m_factories[kError] = [](QWidget* parent) -> CFormView* { return new CErrorView(parent); };
-    for (int state : {kPollsOpen, kAdministrator, kBallot, kExit, kInstructions})
+    m_factories[kAdministrator] = [](QWidget* parent) -> CFormView* { return new CAdminView(parent); };
+    for (int state : {kPollsOpen, kBallot, kExit, kInstructions})
         m_factories[state] = [state](QWidget* parent) -> CFormView* { return new CStandInView(state, parent); };
     m_factories[kPartyChoice] = [](QWidget* parent) -> CFormView* { return new COpenPrimView(parent); };
     m_factories[kLanguageChoice] = [](QWidget* parent) -> CFormView* { return new CLangSelView(parent); };

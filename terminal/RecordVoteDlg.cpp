@@ -376,9 +376,15 @@ bool CRecordVoteDlg::RecordBallot() {
             ShowMessage(texts.m_RVD_RecordingText);
             texts.Close();
         }
+        // A ballot is stored only while test counting or counting: after End
+        // Counting (or before the election is set) nothing is stored.
         const int status = m_document->GetPollStatus();
+        if (status != kPreElection && status != kCounting) {
+            ReportFailure("The polls are not open.", true);
+            return false;
+        }
         CBallotResultsFile* results = m_document->GetResultsFile();
-        if ((status != kPreElection && status != kCounting) || !results)
+        if (!results)
             ThrowInternalError();
 
         CBallotRecord record;

@@ -10,8 +10,9 @@
 // (poll status 5) the voter's card is disabled first; then the record is
 // appended to both copies of the results file and the protected counter
 // moves. In pre-election (status 4, test counting) the card stays as it is.
-// In any other status nothing is stored: a ballot cast after the polls have
-// closed would never be counted and its card would stay usable.
+// In any other status nothing is stored and the failure path reports "The
+// polls are not open.": a ballot cast after the polls have closed would never
+// be counted and its card would stay usable.
 //
 // Cancelling cancels the card while counting, sets the ballot-cancelled flag
 // and notes the cancel in the audit log.

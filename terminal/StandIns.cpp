@@ -8,7 +8,6 @@
 #include <utility>
 #include <vector>
 
-#include "election/ElectionInfo.h"
 #include "election/ui/ElectionDoc.h"
 #include "election/util/APPException.h"
 #include "platform/MessageBox.h"
@@ -48,10 +47,6 @@ struct StandInButton {
 std::vector<StandInButton> ButtonsOf(int state) {
     CCastwellApp* app = CCastwellApp::Instance();
     switch (state) {
-    case CCastwellApp::kAdministrator:
-        return {{"Open Polls", [] { CStandInView::OpenPollsFromMedium(); }},
-                {"Exit Admin", [app] { app->SetViewState(CCastwellApp::kClosed); }},
-                {"Shutdown", [app] { app->PostAppExit(); }}};
     case CCastwellApp::kBallot:
     case CCastwellApp::kInstructions:
     case CCastwellApp::kPartyChoice:
@@ -99,21 +94,6 @@ void CStandInView::OnInitialUpdate() {
     CCastwellApp* app = CCastwellApp::Instance();
     if (m_state == CCastwellApp::kExit && app)
         SetControlText(IDC_TITLE, app->IsBallotCancelled() ? "Your ballot was cancelled." : "Your ballot was recorded.");
-}
-
-void CStandInView::OpenPollsFromMedium() {
-    CCastwellApp* app = CCastwellApp::Instance();
-    CElectionDoc* doc = app ? app->GetDocument() : nullptr;
-    if (!doc)
-        ThrowInternalError();
-    if (!doc->IsElectionOpen()) {
-        const int opened = doc->IsBrsOnMedia() ? doc->OpenExistingElection() : doc->OpenNewElection();
-        if (opened != 1)
-            return;
-    }
-    if (CElectionInfo* info = doc->GetElectionInfo())
-        app->SetLanguageId(info->GetDefaultLanguageId());
-    app->SetViewState(CCastwellApp::kPollsOpen);
 }
 
 CStandInPinDlg::CStandInPinDlg(QWidget* parent, std::string pin) : QDialog(parent), m_pin(std::move(pin)) {

@@ -21,10 +21,6 @@ public:
     void OnInitialUpdate() override;
     int State() const { return m_state; }
 
-    // The stand-in administrator screen's Open Polls: opens the election on
-    // the medium (new or existing) and goes to the polls-open state.
-    static void OpenPollsFromMedium();
-
 private:
     int m_state;
 };

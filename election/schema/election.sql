@@ -126,7 +126,7 @@ CREATE TABLE [WriteIn] (
     [BallotID] LONG, [ElectionID] LONG, [IssueID] LONG, [Level1ID] LONG, [Level2ID] LONG, [Level3ID] LONG,
     [WriteInText] TEXT);
 
--- Lookups the ballot assembly, the counters and the reports make.
+-- Lookups the ballot assembly, the counters, the accumulation and the reports make.
 CREATE INDEX [Ballot Issues By Ballot] ON [Ballot Issues] ([BallotID], [Sequence]);
 CREATE INDEX [Ballot Boundaries By Level] ON [Ballot Boundaries] ([Level1ID], [Level2ID], [Level3ID]);
 CREATE INDEX [Issue Text By Issue] ON [Issue Text] ([IssueID], [LanguageID]);
@@ -135,6 +135,7 @@ CREATE INDEX [Consideration Text By Issue] ON [Consideration Text] ([IssueID], [
 CREATE INDEX [Element Text By Issue] ON [Element Text] ([IssueID], [ConsiderationID], [ElementID]);
 CREATE INDEX [Issue Boundaries By Level] ON [Issue Boundaries] ([Level1ID], [Level2ID], [Level3ID]);
 CREATE INDEX [Total Votes By Issue] ON [Total Votes] ([IssueID], [ConsiderationID]);
+CREATE INDEX [Total Undervotes By Boundary] ON [Total Undervotes] ([Level1ID], [Level2ID], [Level3ID], [IssueID]);
 
 CREATE TABLE [MSysQueryDefs] (
     [Name] TEXT PRIMARY KEY COLLATE NOCASE, [SQL] TEXT, [DefaultOrder] TEXT, [UpdateTable] TEXT);

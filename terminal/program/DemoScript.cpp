@@ -20,6 +20,7 @@
 #include "terminal/CastwellApp.h"
 #include "terminal/RecordVoteDlg.h"
 #include "terminal/VoterInstrView.h"
+#include "terminal/pin/AdminPinDlg.h"
 #include "terminal/FormView.h"
 #include "terminal/splash/SplashWnd.h"
 
@@ -96,6 +97,11 @@ void CDemoScript::Run(const std::string& command, const std::string& argument) {
     } else if (command == "type") {
         if (auto* edit = dialog ? dialog->findChild<QLineEdit*>() : nullptr)
             edit->setText(QString::fromStdString(argument));
+    } else if (command == "keys") {
+        if (auto* pin = dynamic_cast<CAdminPinDlg*>(dialog))
+            TouchKeys(*pin, argument);
+        else
+            std::printf("castwell script: no PIN dialog open for keys %s\n", argument.c_str());
     } else if (command == "press") {
         QWidget* where = dialog ? dialog : (m_app.GetMainFrame() ? m_app.GetMainFrame()->GetActiveView() : nullptr);
         for (QPushButton* button : where ? where->findChildren<QPushButton*>() : QList<QPushButton*>()) {
@@ -104,11 +110,6 @@ void CDemoScript::Run(const std::string& command, const std::string& argument) {
                 break;
             }
         }
-    } else if (command == "poll-status") {
-        if (CElectionDoc* doc = m_app.GetDocument(); doc && doc->IsElectionOpen())
-            doc->SetPollStatus(std::atoi(argument.c_str()));
-        else
-            std::printf("castwell script: no election open\n");
     } else if (command == "touch") {
         Touch(argument);
     } else if (command == "fatal") {
@@ -117,6 +118,24 @@ void CDemoScript::Run(const std::string& command, const std::string& argument) {
         m_app.PostAppExit();
     } else {
         std::fprintf(stderr, "castwell script: unknown command %s\n", command.c_str());
+    }
+}
+
+void CDemoScript::TouchKeys(CAdminPinDlg& dialog, const std::string& keys) {
+    CKeyGrid* grid = dialog.GetKeyGrid();
+    if (!grid)
+        return;
+    for (char key : keys) {
+        for (const auto& k : grid->Keys()) {
+            if (k->text != std::string(1, key))
+                continue;
+            const QPoint centre = k->rect.ToQRect().center();
+            for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+                QMouseEvent event(type, centre, dialog.mapToGlobal(centre), Qt::LeftButton,
+                                  type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+                QCoreApplication::sendEvent(&dialog, &event);
+            }
+        }
     }
 }
 

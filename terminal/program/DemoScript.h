@@ -13,6 +13,7 @@
 //   reader <line>       write the line to the reader simulator's console
 //                       (the file or pipe named by CASTWELL_READER_CONSOLE)
 //   type <text>         put the text into the open dialog's edit field
+//   keys <text>         touch these keys of the open PIN dialog's key grid
 //   press <caption>     press the button with this caption in the open dialog
 //                       or box, else on the shown screen
 //   touch <target>      touch a touch-screen element and lift the finger there:
@@ -21,8 +22,6 @@
 //                       ballot shown turns to its page first), key <caption>
 //                       and done (write-in dialog), record, review, corner
 //                       and cancel (record-vote dialog)
-//   poll-status <n>     set the open election's poll status (5 counting), as
-//                       the administrator's Open Polls does
 //   fatal <text>        report a voter-side fatal error
 //   exit                take the shutdown path
 //
@@ -34,6 +33,7 @@
 #include <string>
 #include <vector>
 
+class CAdminPinDlg;
 class CCastwellApp;
 
 class CDemoScript : public QObject {
@@ -47,6 +47,7 @@ private:
     void Step();
     void Run(const std::string& command, const std::string& argument);
     void Shot(const std::string& name, bool frameOnly);
+    void TouchKeys(CAdminPinDlg& dialog, const std::string& keys);
     void Touch(const std::string& target);
 
     CCastwellApp& m_app;

@@ -93,7 +93,7 @@ public:
         auto rows = Rows(sql);
         return rows.empty() ? "no row" : rows[0][0];
     }
-    // (votes, under, blank) of an issue at 10/101/-1, and the ballots cast of ballot 1 there.
+    // The votes of a choice at 10/101/-1; "under/blank/over" of an issue there.
     std::string Votes(int issue, int choice) {
         return Value("SELECT [Total Votes] FROM [Total Votes] WHERE IssueID = " + std::to_string(issue) +
                      " AND ConsiderationID = " + std::to_string(choice) + " AND Level2ID = 101");
@@ -149,9 +149,21 @@ TEST(ResultsAccumulator, CountsVotesUndervotesBlanksAndWriteIns) {
          BallotSpec(1, {0, 0, 0, 0, 0}, {{"Ann", 1, 3, 0}, {"Lee", 1, 3, 1}}), "0", "0", "0", "1/0/0", "0/1/0", {"Ann Lee"}},
         {"two write-ins and no mark fill the two-choice issue",
          BallotSpec(1, {1, 0, 0, 0, 0}, {{"Ann", 1, 3, 0}, {"Bo", 1, 4, 0}}), "1", "0", "0", "0/0/0", "0/0/0", {"Ann", "Bo"}},
+        // More choices than the issue allows: one overvote there and nothing
+        // else (no vote, row, undervote or blank); the other issue counts.
+        {"three marks in a vote-for-two issue", BallotSpec(1, {1, 0, 1, 1, 1}), "1", "0", "0", "0/0/1", "0/0/0", {}},
+        {"a mark and a write-in in a vote-for-one issue", BallotSpec(1, {0, 1, 1, 0, 0}, {{"Ann", 0, 2, 0}}), "0", "1",
+         "0", "1/0/0", "0/0/1", {}},
+        {"two marks and a two-line write-in in a vote-for-two issue",
+         BallotSpec(1, {0, 0, 1, 1, 0}, {{"Ann", 1, 3, 0}, {"Lee", 1, 3, 1}}), "0", "0", "0", "0/0/1", "0/1/0", {}},
     };
+    int seed = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        CByteArray payload;
+        MakeBallot(c.ballot).Encode(payload);
+        testsupport::SaveFuzzSeed("accumulate", "ballot" + std::to_string(++seed),
+                                  std::string(payload.begin(), payload.end()));
         SmallFixture f;
         f.WriteFile("election.brs", {c.ballot});
         ASSERT_TRUE(f.Accumulate());
@@ -233,6 +245,18 @@ TEST(ResultsAccumulator, FailedFileAsksTheOfficialAndCancelLeavesEverythingZero)
             EXPECT_EQ(f.Value("SELECT COUNT(*) FROM [WriteIn]"), "0");
         }
     }
+}
+
+// The totals are written at the end of the run; when that write fails, the
+// run's partial writes are undone and the tables are left cleared, never with
+// an earlier run's counts.
+TEST(ResultsAccumulator, AFailedWriteLeavesTheTablesCleared) {
+    SmallFixture f;  // the small election starts with counts and write-in rows
+    f.WriteFile("election.brs", {BallotSpec(1, {1, 0, 0, 1, 0}, {{"Ann", 1, 3, 0}})});
+    f.database.db()->Execute(
+        "CREATE TRIGGER [No Write-Ins] BEFORE INSERT ON [WriteIn] BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    EXPECT_THROW(f.Accumulate(), CException);
+    EXPECT_TRUE(f.AllZero());
 }
 
 TEST(ResultsAccumulator, CheckInStationAddsRowsForWhatTheFilesHold) {

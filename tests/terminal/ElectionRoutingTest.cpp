@@ -5,7 +5,7 @@
 
 #include "TerminalFixture.h"
 #include "election/ui/ElectionDoc.h"
-#include "terminal/StandIns.h"
+#include "terminal/AdminView.h"
 
 using namespace terminaltest;
 namespace fs = std::filesystem;
@@ -44,7 +44,14 @@ TEST_F(ElectionRoutingTest, AVoterCardFindsItsBallotOnTheOpenElection) {
     });
     ASSERT_TRUE(app.InitInstance(false));
     app.GetIdleDriver()->Stop();
-    CStandInView::OpenPollsFromMedium();
+    // The administrator screen loads the new election from the medium; Test
+    // Count opens the polls.
+    app.SetViewState(CCastwellApp::kAdministrator);
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    auto* admin = dynamic_cast<CAdminView*>(app.GetMainFrame()->GetActiveView());
+    ASSERT_NE(admin, nullptr);
+    admin->OnTestCount();
     ASSERT_EQ(app.GetViewState(), CCastwellApp::kPollsOpen) << app.GetLastError();
     EXPECT_EQ(app.GetLanguageId(), 1);
 

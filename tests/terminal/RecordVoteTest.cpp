@@ -278,7 +278,9 @@ TEST_F(RecordVoteTest, AFailedRecordingOrCancelEndsOnTheErrorScreen) {
     const Case cases[] = {
         {"card not disabled", 5, [this] { reader.Force("DisableCard", 231); }, false,
          "Error disabling passlet. ", false, 1, 0, 0},
-        {"counting ended", 6, nullptr, false, "Error recording ballot: Internal Error", true, 0, 0, 0},
+        {"counting ended", 6, nullptr, false, "The polls are not open.", true, 0, 0, 0},
+        {"election loaded, not set", 3, nullptr, false, "The polls are not open.", true, 0, 0, 0},
+        {"no poll status", 1, nullptr, false, "The polls are not open.", true, 0, 0, 0},
         {"card not cancelled", 5, [this] { reader.Force("CancelCard", 231); }, true,
          "Error canceling passlet. ", true, 0, 0, 0},
         {"main copy fails", 5, [this, block] { block(Doc().GetResultsFile()->GetMainPath()); }, false,

@@ -8,6 +8,8 @@
 #include <QCoreApplication>
 #include <chrono>
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
@@ -15,6 +17,7 @@
 
 #include "ScriptedCardCalls.h"
 #include "TestSupport.h"
+#include "election/ui/ElectionDoc.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
 #include "terminal/CastwellApp.h"
@@ -115,6 +118,10 @@ protected:
     int pinDialogs = 0;
     int pinAnswer = IDOK;
     int audioBallots = 0;
+    // The officials' questions the document asked, and the answers to give
+    // in order (then IDCANCEL: nobody is there to answer).
+    std::vector<std::string> questions;
+    std::deque<int> answers;
     // The voter's screens read the open election; tests of the card rules
     // without one see stand-ins that name their state.
     bool voterScreens = false;
@@ -180,6 +187,18 @@ protected:
         app->SetPinDialogRunner([this](QWidget*, const std::string&) {
             ++pinDialogs;
             return pinAnswer;
+        });
+        app->SetDocumentFactory([this] {
+            auto doc = std::make_unique<CElectionDoc>();
+            doc->SetPrompt([this](const std::string& text, int) -> int {
+                questions.push_back(text);
+                if (answers.empty())
+                    return IDCANCEL;
+                const int answer = answers.front();
+                answers.pop_front();
+                return answer;
+            });
+            return doc;
         });
         // The audio ballot ends as a cast ballot does: exit screen, card out.
         app->SetAudioBallotRunner([this](CElectionDoc*) {

@@ -1,5 +1,6 @@
 // A voter and a challenged voter on the minimal sample, headless, with the
-// card library on the reader simulator: the card read, Start, marks, a
+// card library on the reader simulator, the polls opened by the administrator
+// screen: the card read, Start, marks, a
 // write-in of two lines typed on the key grid, Record; then a challenged
 // voter whose ballot a poll worker cancels through the corner. Every screen
 // and dialog on the way is saved as a picture.
@@ -17,6 +18,7 @@
 #include "ballot/keys/KeyGrid.h"
 #include "ballot/writein/WriteInDlg.h"
 #include "election/ResultsAccumulator.h"
+#include "terminal/AdminView.h"
 #include "terminal/BallotView.h"
 #include "terminal/RecordVoteDlg.h"
 #include "terminal/VoterInstrView.h"
@@ -94,6 +96,39 @@ protected:
         view.OnLButtonUp(Centre(next));
     }
 
+    // The polls opened as at a polling place: the administrator's card, the
+    // election loaded from the medium, Set For Election, Exit Admin, and the
+    // card again (a counting election opens the polls at once).
+    void OpenPollsAsTheAdministrator(readersim::PtyReader& sim) {
+        MakeApp().openElection = true;
+        ASSERT_TRUE(app->InitInstance(false));
+        app->GetIdleDriver()->Stop();
+        app->GetMainFrame()->resize(1024, 768);
+        auto administratorCard = [&] {
+            sim.With([](readersim::ReaderModel& m) {
+                readersim::CardRecordValues record;
+                record.type = 0x04;
+                record.id = "ADMIN1";
+                record.pin = "1234";
+                m.Insert(readersim::WrittenCard(readersim::CardKind::MemoryCoded, record));
+            });
+            app->OnIdle(0);
+            for (int i = 0; i < 20; ++i)
+                QCoreApplication::processEvents();
+        };
+        administratorCard();
+        auto* admin = dynamic_cast<CAdminView*>(app->GetMainFrame()->GetActiveView());
+        ASSERT_NE(admin, nullptr) << app->GetLastError();
+        ASSERT_EQ(Doc().GetPollStatus(), 4) << app->GetLastError();
+        admin->OnSupervisorFunctions();
+        admin->OnSetForElection();
+        admin->OnExitAdmin();
+        administratorCard();
+        ASSERT_EQ(app->GetViewState(), CCastwellApp::kPollsOpen) << app->GetLastError();
+        ASSERT_EQ(Doc().GetPollStatus(), 5);
+        ASSERT_FALSE(sim.With([](readersim::ReaderModel& m) { return m.cardPresent; }));
+    }
+
     // Lets the exit time pass; the card is out, so the polls-open screen follows.
     void LeaveExitScreen() {
         EXPECT_EQ(app->GetViewState(), CCastwellApp::kExit) << app->GetLastError();
@@ -113,12 +148,12 @@ TEST_F(VoterEndToEndTest, AVoterRecordsAndAChallengedVotersBallotIsCancelled) {
     SetDword(kProductKey, "ReaderTimePercent", 5);  // the serial line's waits, shortened
     SetCardCalls(nullptr);                          // the card library itself
 
-    PollsOpen();
+    OpenPollsAsTheAdministrator(sim);
+    if (HasFatalFailure())
+        return;
     ASSERT_TRUE(Doc().IsElectionOpen());
     // Write-ins of two lines, so that counting them once shows.
     Doc().GetDatabase()->Execute("UPDATE [Issue] SET [ConsiderationGranularity] = 2");
-    Doc().SetPollStatus(5);  // counting, as the administrator's Open Polls sets it
-    app->SetViewState(CCastwellApp::kPollsOpen);
     const DWORD counter = Counter();
     Save(*app->GetMainFrame(), "e2e-polls-open");
 

@@ -14,6 +14,7 @@
 #include "election/BallotRecord.h"
 #include "election/BallotResultsFile.h"
 #include "election/CastwellTextSet.h"
+#include "election/ElectionInfo.h"
 #include "election/ui/ElectionDoc.h"
 #include "platform/DaoDatabase.h"
 #include "terminal/StandIns.h"
@@ -58,9 +59,23 @@ protected:
         EXPECT_TRUE(started.InitInstance(false));
         started.GetIdleDriver()->Stop();
         started.GetMainFrame()->resize(1024, 768);
-        CStandInView::OpenPollsFromMedium();
+        OpenElectionFromMedium();
         EXPECT_EQ(started.GetViewState(), CCastwellApp::kPollsOpen) << started.GetLastError();
         return started;
+    }
+
+    // The election on the medium opened (new or existing) and the polls-open
+    // screen shown in its default language, as the administrator screen leaves
+    // the terminal when it opens the polls.
+    void OpenElectionFromMedium() {
+        CElectionDoc& doc = Doc();
+        if (!doc.IsElectionOpen()) {
+            const int opened = doc.IsBrsOnMedia() ? doc.OpenExistingElection() : doc.OpenNewElection();
+            ASSERT_EQ(opened, 1) << app->GetLastError();
+        }
+        if (CElectionInfo* info = doc.GetElectionInfo())
+            app->SetLanguageId(info->GetDefaultLanguageId());
+        app->SetViewState(CCastwellApp::kPollsOpen);
     }
 
     // A voter's card for the sample's only precinct.

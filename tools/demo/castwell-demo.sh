@@ -4,7 +4,7 @@
 #   tools/demo/castwell-demo.sh BUILD_DIR
 #
 # Everything lives under BUILD_DIR/demo (made afresh): the election medium
-# (a plain folder holding the demo election's download file and a label
+# (a plain folder holding the minimal sample's download file and a label
 # file), the terminal's main folder, its working folder and a fresh settings
 # root. With a display, castwell opens on it and this console drives the card
 # reader; without one, castwell runs offscreen at kiosk size with a script
@@ -20,12 +20,12 @@ shots=$build/artifacts/demo
 rm -rf "$demo" "$shots"
 mkdir -p "$demo/media" "$demo/main" "$demo/work" "$demo/registry" "$shots"
 
-# The election medium: the download file and a label file. The demo election
-# is the minimal sample with the precinct the simulator's voters' cards carry.
+# The election medium: the minimal sample's download file and a label file
+# (its precinct 101 is the one the reader simulator's voters' cards carry).
 # The audio ballot's prompts go into the terminal's main folder, spoken where
 # espeak-ng is installed.
 "$build/tools/electiongen/electiongen" --output "$demo/media/election.dld" \
-    --speech --prompts "$demo/main/" "$source_dir/tools/demo/demo-election.json"
+    --speech --prompts "$demo/main/" "$source_dir/tools/elections/minimal.json"
 printf 'MINIMAL SAMPLE ELECTION\nDEMO VOTE CENTRE\n' > "$demo/media/label.txt"
 cp "$build/castwell/hand.bmp" "$demo/work/"
 
