@@ -14,6 +14,7 @@
 #include "ballot/style/StyleSheet.h"
 #include "ballot/writein/WriteInDlg.h"
 #include "election/CastwellTextSet.h"
+#include "terminal/AdminView.h"
 #include "terminal/BallotSelectDlg.h"
 #include "terminal/BallotTestDlg.h"
 #include "terminal/BallotTouch.h"
@@ -370,4 +371,22 @@ TEST_F(ReadinessTest, ABallotThatCannotBeBuiltGoesBackToTheList) {
     EXPECT_EQ(boxes[0], "Error initializing ballot dialog: No ballot defined for this voter.");
     EXPECT_EQ(dialog.GetLastError(), boxes[0]);
     EXPECT_EQ(app->GetViewState(), CCastwellApp::kPollsOpen);
+}
+
+TEST_F(ReadinessTest, TheAdministratorsCommandRunsASessionUntilDone) {
+    PollsOpen(Sketch({"en"}));
+    CAdminView::ResetDialogRunners();
+    app->SetViewState(CCastwellApp::kAdministrator);
+    auto* admin = Active<CAdminView>();
+    ASSERT_NE(admin, nullptr) << app->GetLastError();
+    bool listShown = false;
+    QTimer::singleShot(0, [&] {
+        listShown = dynamic_cast<CBallotSelectDlg*>(QApplication::activeModalWidget()) != nullptr;
+    });
+    AnswerModal(IDCANCEL);  // Done
+    admin->OnReadinessTesting();
+    EXPECT_TRUE(listShown);
+    EXPECT_EQ(app->GetViewState(), CCastwellApp::kAdministrator);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(ErrorLog(), "");
 }
