@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -117,16 +118,20 @@ inline std::string WaveOfLength(std::size_t n) {
     return wave + std::string(n, '\x90');
 }
 
-// Clicks the button with control id `id` of the next modal dialog that opens.
-inline void AnswerModal(int id) {
+// Clicks the button with control id `id` of the next modal dialog that opens,
+// after `prepare` has set the dialog up (in the same turn, so the click never
+// comes first).
+inline void AnswerModal(int id, std::function<void(QWidget*)> prepare = {}) {
     auto* timer = new QTimer;
     timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, id] {
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, id, prepare] {
         QWidget* modal = QApplication::activeModalWidget();
         if (!modal)
             return;
         timer->stop();
         timer->deleteLater();
+        if (prepare)
+            prepare(modal);
         if (auto* button = qobject_cast<QPushButton*>(GetDlgItem(modal, id)))
             button->click();
     });

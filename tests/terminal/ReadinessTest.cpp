@@ -180,13 +180,10 @@ TEST_F(ReadinessTest, TheBallotListKeepsTheTestedBallotAndResetsTheLanguage) {
     EXPECT_TRUE(select.grab().save(QString::fromStdString(testsupport::ArtifactPath("terminal/ballot-select-dialog.png").string())));
 
     // Select Language: the second language.
-    QTimer::singleShot(0, [] {
-        QTimer::singleShot(0, [] {
-            if (auto* list = qobject_cast<QListWidget*>(GetDlgItem(QApplication::activeModalWidget(), 1047)))
-                list->setCurrentRow(1);
-        });
+    AnswerModal(IDOK, [](QWidget* modal) {
+        if (auto* list = qobject_cast<QListWidget*>(GetDlgItem(modal, 1047)))
+            list->setCurrentRow(1);
     });
-    AnswerModal(IDOK);
     select.OnSelectLanguage();
     EXPECT_EQ(select.m_languageId, 2);
     EXPECT_EQ(select.LanguageText(), AnsiFromUtf8ForTest("Current Language is Espa\xc3\xb1ol"));
