@@ -393,13 +393,27 @@ struct CRunTotals {
         }
         return lastIssue;
     }
+
+    // The first [Total Undervotes] row of each issue with write-ins, and its
+    // key, noted while that table is updated.
+    std::unordered_map<const CIssueTotals*, std::pair<sqlite3_int64, RowKey>> writeInRows;
+
+    void NoteRow(const RowKey& issueKey, const CIssueTotals& issue, sqlite3_int64 row) {
+        if (issue.WriteIns.GetSize() == 0)
+            return;
+        const auto [at, added] = writeInRows.try_emplace(&issue, row, issueKey);
+        if (!added && row < at->second.first)
+            at->second.first = row;
+    }
 };
 
 // What RunTotal(what, ids...) returns.
 enum RunTotalKind { kUnder = 1, kOver = 2, kBlank = 3, kVotes = 4, kBallotsCast = 5 };
 
 // The SQL function RunTotal(what, Level1ID, Level2ID, Level3ID, id [, id]):
-// the run's count for that row, or NULL when the run has none. Registered on
+// the run's count for that row, or NULL when the run has none. Asked for
+// undervotes with the row's rowid as the last argument, it also notes the
+// row for the issue's write-ins. Registered on
 // the connection for the life of the object, callable only from statements
 // run directly (never from a view or trigger stored in the file).
 class CRunTotalFunction {
@@ -427,7 +441,12 @@ private:
             sqlite3_result_error(context, "RunTotal: wrong arguments", -1);
             return;
         }
-        for (int a = 1; a < argc; ++a)
+        const bool noteRow = kind == kUnder && argc == 6;
+        if (noteRow && sqlite3_value_type(argv[5]) != SQLITE_INTEGER) {
+            sqlite3_result_error(context, "RunTotal: wrong arguments", -1);
+            return;
+        }
+        for (int a = 1; a < (noteRow ? 5 : argc); ++a)
             if (!ReadId(argv[a], key[static_cast<std::size_t>(a - 1)])) {
                 sqlite3_result_null(context);
                 return;
@@ -443,6 +462,8 @@ private:
                 count = votes;
         } else if (const CIssueTotals* issue = totals.Issue(key)) {
             count = kind == kUnder ? issue->Under : kind == kOver ? issue->Over : issue->Blank;
+            if (noteRow)
+                totals.NoteRow(key, *issue, sqlite3_value_int64(argv[5]));
         }
         if (count)
             sqlite3_result_int(context, *count);
@@ -507,7 +528,7 @@ void CResultsAccumulator::UpdateTotalsRows() {
         "[Total Undervotes] = IFNULL(RunTotal(1, [Level1ID], [Level2ID], [Level3ID], [IssueID]), 0), "
         "[Total Overvotes] = IFNULL(RunTotal(2, [Level1ID], [Level2ID], [Level3ID], [IssueID]), 0), "
         "[Total Blankvotes] = IFNULL(RunTotal(3, [Level1ID], [Level2ID], [Level3ID], [IssueID]), 0) "
-        "WHERE [Total Undervotes] IS NOT IFNULL(RunTotal(1, [Level1ID], [Level2ID], [Level3ID], [IssueID]), 0) "
+        "WHERE [Total Undervotes] IS NOT IFNULL(RunTotal(1, [Level1ID], [Level2ID], [Level3ID], [IssueID], rowid), 0) "
         "OR [Total Overvotes] IS NOT IFNULL(RunTotal(2, [Level1ID], [Level2ID], [Level3ID], [IssueID]), 0) "
         "OR [Total Blankvotes] IS NOT IFNULL(RunTotal(3, [Level1ID], [Level2ID], [Level3ID], [IssueID]), 0)",
         dbFailOnError);
@@ -523,23 +544,12 @@ void CResultsAccumulator::UpdateTotalsRows() {
         dbFailOnError);
 
     // Write-ins: once for each issue of a boundary that has a row, even when
-    // the row is listed twice, in the order of each issue's first row. The
-    // issues with write-ins are few, so each is looked for by its key (the
-    // template database indexes the key columns).
+    // the row is listed twice, in the order of each issue's first row, noted
+    // by the update of [Total Undervotes] (its test asks every row).
     std::vector<std::pair<sqlite3_int64, const RowKey*>> withWriteIns;  // first row, key
-    CPreparedStatement firstRow(m_database,
-                                "SELECT MIN(rowid) FROM [Total Undervotes] WHERE [Level1ID] = ? AND [Level2ID] = ? "
-                                "AND [Level3ID] = ? AND [IssueID] = ?");
-    for (const auto& [key, totals] : run.issues) {
-        if (totals->WriteIns.GetSize() == 0)
-            continue;
-        for (int c = 0; c < 4; ++c)
-            firstRow.Bind(c + 1, key[static_cast<std::size_t>(c)]);
-        const bool found = firstRow.Next() && sqlite3_column_type(firstRow.Handle(), 0) == SQLITE_INTEGER;
-        if (found)
-            withWriteIns.emplace_back(sqlite3_column_int64(firstRow.Handle(), 0), &key);
-        firstRow.Reset();
-    }
+    withWriteIns.reserve(run.writeInRows.size());
+    for (const auto& [issue, first] : run.writeInRows)
+        withWriteIns.emplace_back(first.first, &first.second);
     std::sort(withWriteIns.begin(), withWriteIns.end());
     CPreparedStatement writeIn(m_database, kInsertWriteIn);
     for (const auto& [row, key] : withWriteIns) {
