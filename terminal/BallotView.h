@@ -10,26 +10,22 @@
 // A write-in line shows the name through the election's wrapper text
 // (BF_WriteInWrapper, one "%s"); a write-in whose name is left empty, or
 // whose dialog ended any way but OK, is unmarked and shows blank lines again,
-// so a ballot never holds a marked write-in without a name.
+// so a ballot never holds a marked write-in without a name. The touch itself
+// is taken by CBallotTouch, the same code the readiness test ballot uses.
 
 #include <functional>
 #include <string>
 
 #include "ballot/BallotWindow.h"
+#include "terminal/BallotTouch.h"
 #include "terminal/FormView.h"
 
 class CBallot;
-class CConsideration;
-class CCastwellTextSet;
-class CWriteInDlg;
 class QPainter;
 
 class CBallotView : public CFormView, private CBallotWindow {
 public:
     enum { IDD = 104 };
-    // The write-in dialog's results that mean it did not run.
-    static constexpr int kDialogFailed = -1;
-    static constexpr int kDialogFailed3 = 3;
 
     explicit CBallotView(QWidget* parent = nullptr);
     ~CBallotView() override;
@@ -48,7 +44,7 @@ public:
     // Runs one write-in dialog set up for a line and returns its result, the
     // name typed left in the dialog (by default DoModal; tests answer in its
     // place). A dialog that throws counts as one that did not run.
-    using WriteInRunner = std::function<int(CWriteInDlg& dialog)>;
+    using WriteInRunner = CBallotTouch::WriteInRunner;
     void SetWriteInRunner(WriteInRunner runner) { m_writeInRunner = std::move(runner); }
 
     CBallot* GetBallot() const;
@@ -67,10 +63,6 @@ private:
     void ReleaseCapture() override {}
     QRect GetClientRect() const override { return rect(); }
 
-    // Asks for each line's name; false when the dialog failed (reported).
-    bool FillWriteIn(CBallot& ballot, CConsideration& writeIn, QPoint point, const CCastwellTextSet& texts);
-    void BlankWriteIn(CConsideration& writeIn, const CCastwellTextSet& texts);
-    int RunWriteInDialog(CWriteInDlg& dialog);
     void FinishBallot();
     void ReportFailure(const std::string& text);
 
