@@ -1,6 +1,5 @@
 #include "terminal/BallotView.h"
 
-#include <QMouseEvent>
 #include <QPainter>
 
 #include "ballot/Ballot.h"
@@ -29,7 +28,7 @@ bool IsRichText(const std::string& text) {
 
 }  // namespace
 
-CBallotView::CBallotView(QWidget* parent) : CFormView(IDD, 341, 206, {}) {
+CBallotView::CBallotView(QWidget* parent) : CTouchFormView(IDD, 341, 206, {}) {
     setParent(parent);
     CreateControls();
 }
@@ -54,15 +53,7 @@ CBallot* CBallotView::GetBallot() const {
 
 void CBallotView::ReportFailure(const std::string& text) {
     m_strError = text;
-    CCastwellApp* app = CCastwellApp::Instance();
-    try {
-        if (app && app->GetDocument())
-            app->GetDocument()->WriteAudit(text);
-    } catch (...) {
-        // The audit log's own failure must not hide the one being reported.
-    }
-    if (app)
-        app->ReportFatalError(text);
+    ReportScreenFailure(text);
 }
 
 // ---------------------------------------------------------------------------
@@ -70,7 +61,7 @@ void CBallotView::ReportFailure(const std::string& text) {
 
 void CBallotView::OnInitialUpdate() {
     try {
-        CFormView::OnInitialUpdate();
+        CTouchFormView::OnInitialUpdate();
         CenterControls();
         CCastwellApp& app = App();
         app.GetDocument()->BuildVoterBallot(this, app.GetBallotId(), app.GetLanguageId(), app.GetCardLevel1Id(),
@@ -82,13 +73,7 @@ void CBallotView::OnInitialUpdate() {
     }
 }
 
-void CBallotView::paintEvent(QPaintEvent* event) {
-    CFormView::paintEvent(event);
-    QPainter painter(this);
-    OnDraw(painter);
-}
-
-void CBallotView::OnDraw(QPainter& painter) {
+void CBallotView::OnDraw(QPainter& painter, const RECT& /*update*/) {
     if (!m_strError.empty())
         return;
     try {
@@ -99,10 +84,6 @@ void CBallotView::OnDraw(QPainter& painter) {
     } catch (...) {
         ReportFailure("Unknown error drawing the ballot.");
     }
-}
-
-void CBallotView::InvalidateRect(const QRect& r, bool /*erase*/) {
-    update(r);
 }
 
 // ---------------------------------------------------------------------------
@@ -156,20 +137,3 @@ void CBallotView::FinishBallot() {
         ReportFailure("Error ejecting passlet. ");
 }
 
-void CBallotView::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton)
-        OnLButtonDown(event->position().toPoint());
-    CFormView::mousePressEvent(event);
-}
-
-void CBallotView::mouseDoubleClickEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton)
-        OnLButtonDown(event->position().toPoint());
-    CFormView::mouseDoubleClickEvent(event);
-}
-
-void CBallotView::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton)
-        OnLButtonUp(event->position().toPoint());
-    CFormView::mouseReleaseEvent(event);
-}

@@ -18,12 +18,12 @@
 
 #include "ballot/BallotWindow.h"
 #include "terminal/BallotTouch.h"
-#include "terminal/FormView.h"
+#include "terminal/TouchFormView.h"
 
 class CBallot;
 class QPainter;
 
-class CBallotView : public CFormView, private CBallotWindow {
+class CBallotView : public CTouchFormView {
 public:
     enum { IDD = 104 };
 
@@ -31,9 +31,9 @@ public:
     ~CBallotView() override;
 
     void OnInitialUpdate() override;
-    void OnDraw(QPainter& painter);
-    void OnLButtonDown(QPoint point);
-    void OnLButtonUp(QPoint point);
+    void OnDraw(QPainter& painter, const RECT& update) override;
+    void OnLButtonDown(QPoint point) override;
+    void OnLButtonUp(QPoint point) override;
 
     // A write-in line's text: the wrapper with the name for its one "%s"
     // ("%%" gives "%"; the name escaped when the wrapper is rich text). A
@@ -50,19 +50,7 @@ public:
     CBallot* GetBallot() const;
     std::string m_strError;
 
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
 private:
-    // CBallotWindow, for the ballot.
-    void InvalidateRect(const QRect& rect, bool erase) override;
-    void SetCapture() override {}
-    void ReleaseCapture() override {}
-    QRect GetClientRect() const override { return rect(); }
-
     void FinishBallot();
     void ReportFailure(const std::string& text);
 
