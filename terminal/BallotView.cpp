@@ -12,6 +12,7 @@
 #include "terminal/CastwellApp.h"
 #include "terminal/BallotTouch.h"
 #include "terminal/RecordVoteDlg.h"
+#include "terminal/ScreenTextStyles.h"
 
 namespace {
 

@@ -5,8 +5,6 @@
 #include <QPainter>
 
 #include "ballot/ElementRect.h"
-#include "election/ui/ElectionDoc.h"
-#include "terminal/CastwellApp.h"
 
 void CTouchFormView::InvalidateRect(const QRect& area, bool /*erase*/) { update(area); }
 
@@ -19,18 +17,6 @@ void CTouchFormView::ReleaseCapture() {}
 QRect CTouchFormView::ControlRect(int id) const {
     QWidget* control = Control(id);
     return control ? control->geometry() : QRect();
-}
-
-void CTouchFormView::ReportScreenFailure(const std::string& text) {
-    CCastwellApp* app = CCastwellApp::Instance();
-    try {
-        if (app && app->GetDocument())
-            app->GetDocument()->WriteAudit(text);
-    } catch (...) {
-        // The audit log's own failure must not hide the one being reported.
-    }
-    if (app)
-        app->ReportFatalError(text);
 }
 
 void CTouchFormView::paintEvent(QPaintEvent* event) {

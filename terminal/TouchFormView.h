@@ -6,7 +6,6 @@
 // its own failures.
 
 #include <QPoint>
-#include <string>
 
 #include "ballot/BallotWindow.h"
 #include "terminal/FormView.h"
@@ -33,10 +32,6 @@ public:
     virtual void OnLButtonUp(QPoint point) = 0;
 
 protected:
-    // A screen's failure: written to the audit log (whose own failure must
-    // not hide this one) and reported to the terminal as fatal.
-    static void ReportScreenFailure(const std::string& text);
-
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;

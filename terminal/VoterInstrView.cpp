@@ -122,12 +122,8 @@ void CVoterInstrView::Build() {
     }
 
     // The counter label takes the place of its placeholder.
-    const RECT counterPlace = AreaOf(IDC_COUNTER_LABEL);
-    delete Control(IDC_COUNTER_LABEL);
-    m_counterLabel = m_styles->MakeText(counterPlace, texts->m_CounterLabel);
-    char count[16];
-    std::snprintf(count, sizeof(count), "%08d", doc->GetPublicCount());
-    m_strPublicCount = count;
+    m_counterLabel = m_styles->TextInPlaceOf(*this, IDC_COUNTER_LABEL, texts->m_CounterLabel);
+    m_strPublicCount = PublicCountText(doc->GetPublicCount());
     SetControlText(IDC_PUBLIC_COUNT, m_strPublicCount);
     texts->Close();
 }
