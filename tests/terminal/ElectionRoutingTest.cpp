@@ -32,16 +32,7 @@ protected:
 }  // namespace
 
 TEST_F(ElectionRoutingTest, AVoterCardFindsItsBallotOnTheOpenElection) {
-    TestApp& app = MakeApp();
-    app.openElection = true;
-    app.SetDocumentFactory([] {
-        auto doc = std::make_unique<CElectionDoc>();
-        doc->SetPrompt([](const std::string& text, int) {
-            ADD_FAILURE() << "unexpected question: " << text;
-            return IDCANCEL;
-        });
-        return doc;
-    });
+    TestApp& app = MakeAppOnOpenElection();
     ASSERT_TRUE(app.InitInstance(false));
     app.GetIdleDriver()->Stop();
     // The administrator screen loads the new election from the medium; Test

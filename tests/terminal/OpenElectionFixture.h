@@ -165,16 +165,7 @@ protected:
     // A started terminal with the polls open on the generated election.
     TestApp& PollsOpen(const ElectionSketch& sketch) {
         Generate(sketch);
-        TestApp& opened = MakeApp();
-        opened.openElection = true;
-        opened.SetDocumentFactory([] {
-            auto doc = std::make_unique<CElectionDoc>();
-            doc->SetPrompt([](const std::string& text, int) {
-                ADD_FAILURE() << "unexpected question: " << text;
-                return IDCANCEL;
-            });
-            return doc;
-        });
+        TestApp& opened = MakeAppOnOpenElection();
         EXPECT_TRUE(opened.InitInstance(false));
         opened.GetIdleDriver()->Stop();
         opened.GetMainFrame()->setGeometry(0, 0, 1024, 768);

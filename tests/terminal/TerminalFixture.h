@@ -208,6 +208,22 @@ protected:
         return *app;
     }
 
+    // A new application object that opens the election found at start-up,
+    // whose document fails the test on any question it asks.
+    TestApp& MakeAppOnOpenElection() {
+        TestApp& made = MakeApp();
+        made.openElection = true;
+        made.SetDocumentFactory([] {
+            auto doc = std::make_unique<CElectionDoc>();
+            doc->SetPrompt([](const std::string& text, int) {
+                ADD_FAILURE() << "unexpected question: " << text;
+                return IDCANCEL;
+            });
+            return doc;
+        });
+        return made;
+    }
+
     // A started terminal (state 0) whose idle driver is stopped, so that the
     // test runs idle turns itself.
     TestApp& Started() {

@@ -46,16 +46,7 @@ protected:
 
     // A started terminal with the election open and the polls open (state 1).
     TestApp& PollsOpen() {
-        TestApp& started = MakeApp();
-        started.openElection = true;
-        started.SetDocumentFactory([] {
-            auto doc = std::make_unique<CElectionDoc>();
-            doc->SetPrompt([](const std::string& text, int) {
-                ADD_FAILURE() << "unexpected question: " << text;
-                return IDCANCEL;
-            });
-            return doc;
-        });
+        TestApp& started = MakeAppOnOpenElection();
         EXPECT_TRUE(started.InitInstance(false));
         started.GetIdleDriver()->Stop();
         started.GetMainFrame()->resize(1024, 768);
