@@ -137,11 +137,7 @@ class OpenElectionTest : public TerminalTest {
 protected:
     void SetUp() override {
         TerminalTest::SetUp();
-        namespace fs = std::filesystem;
-        fs::create_directories(work / "system");
-        for (const char* name : {"election.mdb", "layout.sty", "Tessaly.MDW"})
-            fs::copy_file(fs::path(MARVESSA_BINARY_DIR) / "system" / name, work / "system" / name);
-        fs::create_directories(work / "media");
+        InstallSystemFiles();
         testsupport::WriteFileBytes(work / "media" / "label.txt", "TEST HALL\n");
         SetDword(kProductKey, "MediaIsPlainFolder", 1);
     }
