@@ -85,33 +85,30 @@ void CBallotTestDlg::paintEvent(QPaintEvent* event) {
 }
 
 void CBallotTestDlg::OnLButtonDown(QPoint point) {
-    if (m_failed)
-        return;
-    try {
-        CBallot* ballot = m_document->GetBallot();
-        if (!ballot)
-            ThrowInternalError();
+    TakeTouch([&](CBallot& ballot) {
         CCastwellApp* app = CCastwellApp::Instance();
-        if (m_touch.OnTouchDown(*ballot, point, app ? app->GetLanguageId() : m_languageId) ==
+        if (m_touch.OnTouchDown(ballot, point, app ? app->GetLanguageId() : m_languageId) ==
             CBallotTouch::kWriteInFailed)
             Fail("Error occurred in the write-in dialog.");
-    } catch (const CException& e) {
-        Fail("Error making voter selection: " + CaughtErrorText(e, 255));
-    } catch (...) {
-        Fail("Unknown error making voter selection.");
-    }
+    });
 }
 
 void CBallotTestDlg::OnLButtonUp(QPoint point) {
+    TakeTouch([&](CBallot& ballot) {
+        const bool lastPage = ballot.GetCurrentPage() == ballot.GetLastPage();
+        if (ballot.OnNavigationUp(this, point) == 1 && lastPage)
+            done(IDOK);  // nothing is recorded
+    });
+}
+
+void CBallotTestDlg::TakeTouch(const std::function<void(CBallot& ballot)>& handle) {
     if (m_failed)
         return;
     try {
         CBallot* ballot = m_document->GetBallot();
         if (!ballot)
             ThrowInternalError();
-        const bool lastPage = ballot->GetCurrentPage() == ballot->GetLastPage();
-        if (ballot->OnNavigationUp(this, point) == 1 && lastPage)
-            done(IDOK);  // nothing is recorded
+        handle(*ballot);
     } catch (const CException& e) {
         Fail("Error making voter selection: " + CaughtErrorText(e, 255));
     } catch (...) {

@@ -13,6 +13,7 @@
 // screen); the dialog then ends with IDABORT, which ends readiness testing.
 
 #include <QDialog>
+#include <functional>
 #include <string>
 
 #include "ballot/BallotWindow.h"
@@ -50,6 +51,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    // A touch on the ballot, unless the test failed already: the ballot
+    // handed to handle; its failure (and a missing ballot) reported.
+    void TakeTouch(const std::function<void(CBallot& ballot)>& handle);
     void Fail(const std::string& text);
 
     int m_ballotId;

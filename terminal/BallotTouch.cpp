@@ -9,6 +9,7 @@
 #include "election/util/APPException.h"
 #include "platform/MessageBox.h"
 #include "terminal/BallotView.h"
+#include "terminal/ScreenTextStyles.h"
 
 namespace {
 
@@ -47,13 +48,8 @@ CBallotTouch::Result CBallotTouch::OnTouchDown(CBallot& ballot, QPoint point, in
     if (!choice || !choice->IsWriteIn())
         return kDone;
 
-    if (!m_document.GetDatabase())
-        ThrowInternalError();
-    CCastwellTextSet texts(m_document.GetDatabase());
-    texts.m_LanguageIDParam = static_cast<std::int16_t>(languageId);
-    texts.Open();
-    if (texts.IsEOF())
-        ThrowInternalError();
+    std::unique_ptr<CCastwellTextSet> openTexts = OpenScreenTexts(&m_document, languageId);
+    const CCastwellTextSet& texts = *openTexts;
     const std::string wrapper = texts.m_BF_WriteInWrapper;
     if (choice->GetState() == 1) {
         if (m_paintNow)
@@ -89,7 +85,7 @@ CBallotTouch::Result CBallotTouch::OnTouchDown(CBallot& ballot, QPoint point, in
     } else {
         BlankLines(*choice, wrapper);
     }
-    texts.Close();
+    openTexts->Close();
     m_window.InvalidateRect(choice->rect.ToQRect(), false);
     return kDone;
 }

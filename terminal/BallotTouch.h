@@ -1,6 +1,6 @@
 #pragma once
-// A touch on a ballot the readiness test shows, taken as the voter's ballot
-// screen (CBallotView) takes it: the selection rules and the navigation bar
+// A touch on a ballot, for the voter's ballot screen (CBallotView) and the
+// ballot the readiness test shows alike: the selection rules and the navigation bar
 // get the press; on a write-in choice that the touch selected, the write-in
 // dialog asks for each of its lines in turn (an empty name, Escape or a
 // closed dialog takes the selection away again and blanks every line); a

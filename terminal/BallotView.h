@@ -10,34 +10,30 @@
 // A write-in line shows the name through the election's wrapper text
 // (BF_WriteInWrapper, one "%s"); a write-in whose name is left empty, or
 // whose dialog ended any way but OK, is unmarked and shows blank lines again,
-// so a ballot never holds a marked write-in without a name.
+// so a ballot never holds a marked write-in without a name. The touch itself
+// is taken by CBallotTouch, the same code the readiness test ballot uses.
 
 #include <functional>
 #include <string>
 
 #include "ballot/BallotWindow.h"
-#include "terminal/FormView.h"
+#include "terminal/BallotTouch.h"
+#include "terminal/TouchFormView.h"
 
 class CBallot;
-class CConsideration;
-class CCastwellTextSet;
-class CWriteInDlg;
 class QPainter;
 
-class CBallotView : public CFormView, private CBallotWindow {
+class CBallotView : public CTouchFormView {
 public:
     enum { IDD = 104 };
-    // The write-in dialog's results that mean it did not run.
-    static constexpr int kDialogFailed = -1;
-    static constexpr int kDialogFailed3 = 3;
 
     explicit CBallotView(QWidget* parent = nullptr);
     ~CBallotView() override;
 
     void OnInitialUpdate() override;
-    void OnDraw(QPainter& painter);
-    void OnLButtonDown(QPoint point);
-    void OnLButtonUp(QPoint point);
+    void OnDraw(QPainter& painter, const RECT& update) override;
+    void OnLButtonDown(QPoint point) override;
+    void OnLButtonUp(QPoint point) override;
 
     // A write-in line's text: the wrapper with the name for its one "%s"
     // ("%%" gives "%"; the name escaped when the wrapper is rich text). A
@@ -48,29 +44,13 @@ public:
     // Runs one write-in dialog set up for a line and returns its result, the
     // name typed left in the dialog (by default DoModal; tests answer in its
     // place). A dialog that throws counts as one that did not run.
-    using WriteInRunner = std::function<int(CWriteInDlg& dialog)>;
+    using WriteInRunner = CBallotTouch::WriteInRunner;
     void SetWriteInRunner(WriteInRunner runner) { m_writeInRunner = std::move(runner); }
 
     CBallot* GetBallot() const;
     std::string m_strError;
 
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
 private:
-    // CBallotWindow, for the ballot.
-    void InvalidateRect(const QRect& rect, bool erase) override;
-    void SetCapture() override {}
-    void ReleaseCapture() override {}
-    QRect GetClientRect() const override { return rect(); }
-
-    // Asks for each line's name; false when the dialog failed (reported).
-    bool FillWriteIn(CBallot& ballot, CConsideration& writeIn, QPoint point, const CCastwellTextSet& texts);
-    void BlankWriteIn(CConsideration& writeIn, const CCastwellTextSet& texts);
-    int RunWriteInDialog(CWriteInDlg& dialog);
     void FinishBallot();
     void ReportFailure(const std::string& text);
 

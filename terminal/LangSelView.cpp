@@ -16,6 +16,7 @@
 #include "election/ui/ElectionDoc.h"
 #include "election/util/APPException.h"
 #include "terminal/CastwellApp.h"
+#include "terminal/ScreenTextStyles.h"
 
 using Kind = CDialogTemplate::Kind;
 
@@ -134,9 +135,7 @@ void CLangSelView::BuildScreen() {
     delete Control(IDC_COUNTER_LABEL);
     m_counterLabel = std::make_unique<CTextElement>(RECT::FromQRect(labelArea), shown.counterLabel, m_textStyle.get());
 
-    char counter[16];
-    std::snprintf(counter, sizeof(counter), "%08d", doc->GetPublicCount());
-    m_strCounter = counter;
+    m_strCounter = PublicCountText(doc->GetPublicCount());
 
     m_header = std::make_unique<CTextElement>(RECT::FromQRect(ControlRect(IDC_HEADER)), shown.header, m_textStyle.get());
     if (!m_startButton)

@@ -126,9 +126,7 @@ void COpenPollView::Build() {
                                       MakeRtfParagraph(doc->GetElectionHeader().VoteCenterLabel, 28));
 
     m_strUnit = std::to_string(doc->GetElectionHeader().CounterBatchId);
-    char count[16];
-    std::snprintf(count, sizeof(count), "%08d", doc->GetPublicCount());
-    m_strPublicCount = count;
+    m_strPublicCount = PublicCountText(doc->GetPublicCount());
     m_strCounterLabel = "Election Total";
     SetControlText(IDC_UNIT, m_strUnit);
     SetControlText(IDC_PUBLIC_COUNT, m_strPublicCount);

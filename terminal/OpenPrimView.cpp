@@ -13,6 +13,7 @@
 #include "election/util/APPException.h"
 #include "platform/MessageBox.h"
 #include "terminal/CastwellApp.h"
+#include "terminal/ScreenTextStyles.h"
 #include "terminal/PartyConfirmDlg.h"
 
 using Kind = CDialogTemplate::Kind;
@@ -105,9 +106,7 @@ void COpenPrimView::BuildScreen() {
         ThrowInternalError();
     ScaleControls();
 
-    char counter[16];
-    std::snprintf(counter, sizeof(counter), "%08d", doc->GetPublicCount());
-    m_strCounter = counter;
+    m_strCounter = PublicCountText(doc->GetPublicCount());
     m_strCounterCaption = "Election Total";
 
     const QRect client = rect();

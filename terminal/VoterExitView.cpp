@@ -77,12 +77,8 @@ void CVoterExitView::Build() {
             picture->hide();
     }
 
-    const RECT counterPlace = RECT::FromQRect(Control(IDC_COUNTER_LABEL)->geometry());
-    delete Control(IDC_COUNTER_LABEL);
-    m_counterLabel = m_styles->MakeText(counterPlace, texts->m_CounterLabel);
-    char count[16];
-    std::snprintf(count, sizeof(count), "%08d", doc->GetPublicCount());
-    m_strPublicCount = count;
+    m_counterLabel = m_styles->TextInPlaceOf(*this, IDC_COUNTER_LABEL, texts->m_CounterLabel);
+    m_strPublicCount = PublicCountText(doc->GetPublicCount());
     SetControlText(IDC_PUBLIC_COUNT, m_strPublicCount);
     texts->Close();
 }
@@ -111,12 +107,5 @@ void CVoterExitView::OnDraw(QPainter& painter) {
     }
     m_drawFailed = true;
     m_strError = failure;
-    CCastwellApp* app = CCastwellApp::Instance();
-    try {
-        if (app && app->GetDocument())
-            app->GetDocument()->WriteAudit(failure);
-    } catch (...) {
-    }
-    if (app)
-        app->ReportFatalError(failure);
+    ReportScreenFailure(failure);
 }

@@ -1,6 +1,5 @@
 #include "terminal/VoterInstrView.h"
 
-#include <QMouseEvent>
 #include <QPainter>
 
 #include "ballot/ButtonElement.h"
@@ -28,7 +27,7 @@ constexpr int kNameSize = 28;
 }  // namespace
 
 CVoterInstrView::CVoterInstrView(QWidget* parent)
-    : CFormView(IDD, 253, 288,
+    : CTouchFormView(IDD, 253, 288,
                 {
                     {IDC_COUNTER_LABEL, Kind::Text, "Election Total", 7, 1, 46, 10},
                     {IDC_PUBLIC_COUNT, Kind::CenteredText, "", 56, 1, 49, 10},
@@ -60,20 +59,12 @@ RECT CVoterInstrView::AreaOf(int id) const {
 
 void CVoterInstrView::ReportFailure(const std::string& text) {
     m_strError = text;
-    CCastwellApp* app = CCastwellApp::Instance();
-    try {
-        if (app && app->GetDocument())
-            app->GetDocument()->WriteAudit(text);
-    } catch (...) {
-        // The audit log's own failure must not hide the one being reported.
-    }
-    if (app)
-        app->ReportFatalError(text);
+    ReportScreenFailure(text);
 }
 
 void CVoterInstrView::OnInitialUpdate() {
     try {
-        CFormView::OnInitialUpdate();
+        CTouchFormView::OnInitialUpdate();
         Build();
     } catch (const CException& e) {
         ReportFailure("Error initializing voter instruction view: " + CaughtErrorText(e));
@@ -131,23 +122,13 @@ void CVoterInstrView::Build() {
     }
 
     // The counter label takes the place of its placeholder.
-    const RECT counterPlace = AreaOf(IDC_COUNTER_LABEL);
-    delete Control(IDC_COUNTER_LABEL);
-    m_counterLabel = m_styles->MakeText(counterPlace, texts->m_CounterLabel);
-    char count[16];
-    std::snprintf(count, sizeof(count), "%08d", doc->GetPublicCount());
-    m_strPublicCount = count;
+    m_counterLabel = m_styles->TextInPlaceOf(*this, IDC_COUNTER_LABEL, texts->m_CounterLabel);
+    m_strPublicCount = PublicCountText(doc->GetPublicCount());
     SetControlText(IDC_PUBLIC_COUNT, m_strPublicCount);
     texts->Close();
 }
 
-void CVoterInstrView::paintEvent(QPaintEvent* event) {
-    CFormView::paintEvent(event);
-    QPainter painter(this);
-    OnDraw(painter);
-}
-
-void CVoterInstrView::OnDraw(QPainter& painter) {
+void CVoterInstrView::OnDraw(QPainter& painter, const RECT& /*update*/) {
     if (!m_startButton || !m_strError.empty())
         return;
     try {
@@ -196,24 +177,3 @@ void CVoterInstrView::OnLButtonUp(QPoint point) {
     }
 }
 
-void CVoterInstrView::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton)
-        OnLButtonDown(event->position().toPoint());
-    CFormView::mousePressEvent(event);
-}
-
-void CVoterInstrView::mouseDoubleClickEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton)
-        OnLButtonDown(event->position().toPoint());
-    CFormView::mouseDoubleClickEvent(event);
-}
-
-void CVoterInstrView::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton)
-        OnLButtonUp(event->position().toPoint());
-    CFormView::mouseReleaseEvent(event);
-}
-
-void CVoterInstrView::InvalidateRect(const QRect& r, bool /*erase*/) {
-    update(r);
-}

@@ -10,14 +10,14 @@
 
 #include "ballot/BallotWindow.h"
 #include "ballot/ElementRect.h"
-#include "terminal/FormView.h"
+#include "terminal/TouchFormView.h"
 
 class CButtonElement;
 class CScreenTextStyles;
 class CTextElement;
 class QPainter;
 
-class CVoterInstrView : public CFormView, private CBallotWindow {
+class CVoterInstrView : public CTouchFormView {
 public:
     enum {
         IDD = 140,
@@ -38,9 +38,9 @@ public:
     ~CVoterInstrView() override;
 
     void OnInitialUpdate() override;
-    void OnDraw(QPainter& painter);
-    void OnLButtonDown(QPoint point);
-    void OnLButtonUp(QPoint point);
+    void OnDraw(QPainter& painter, const RECT& update) override;
+    void OnLButtonDown(QPoint point) override;
+    void OnLButtonUp(QPoint point) override;
 
     CButtonElement* GetStartButton() const { return m_startButton.get(); }
     CTextElement* PartyLabel() const { return m_partyLabel.get(); }
@@ -52,19 +52,7 @@ public:
     std::string m_strPublicCount;
     std::string m_strError;
 
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
 private:
-    // CBallotWindow, for the Start button.
-    void InvalidateRect(const QRect& rect, bool erase) override;
-    void SetCapture() override {}
-    void ReleaseCapture() override {}
-    QRect GetClientRect() const override { return rect(); }
-
     void Build();
     RECT AreaOf(int id) const;
     void ReportFailure(const std::string& text);

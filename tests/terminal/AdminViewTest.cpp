@@ -39,10 +39,7 @@ class AdminViewTest : public TerminalTest {
 protected:
     void SetUp() override {
         TerminalTest::SetUp();
-        fs::create_directories(work / "system");
-        for (const char* name : {"election.mdb", "layout.sty", "Tessaly.MDW"})
-            fs::copy_file(fs::path(MARVESSA_BINARY_DIR) / "system" / name, work / "system" / name);
-        fs::create_directories(work / "media");
+        InstallSystemFiles();
         SetDword(kProductKey, "MediaIsPlainFolder", 1);
         SetDword(kProductKey, "Shutdown", 0);
         // The election download: a generated download file written onto the medium.

@@ -16,14 +16,8 @@ class ElectionRoutingTest : public TerminalTest {
 protected:
     void SetUp() override {
         TerminalTest::SetUp();
-        fs::create_directories(work / "system");
-        for (const char* name : {"election.mdb", "layout.sty", "Tessaly.MDW"})
-            fs::copy_file(fs::path(MARVESSA_BINARY_DIR) / "system" / name, work / "system" / name);
-        fs::create_directories(work / "media");
-        const std::string generate = std::string("'") + MARVESSA_BINARY_DIR + "/tools/electiongen/electiongen' --output '" +
-                                     (work / "media" / "election.dld").string() + "' '" +
-                                     testsupport::SourcePath("tools/elections/minimal.json").string() + "'";
-        ASSERT_EQ(std::system(generate.c_str()), 0);
+        InstallSystemFiles();
+        ASSERT_EQ(GenerateDownload("tools/elections/minimal.json"), 0);
         testsupport::WriteFileBytes(work / "media" / "label.txt", "CEDAR FALLS VILLAGE HALL\n");
         SetDword(kProductKey, "MediaIsPlainFolder", 1);
     }
@@ -32,16 +26,7 @@ protected:
 }  // namespace
 
 TEST_F(ElectionRoutingTest, AVoterCardFindsItsBallotOnTheOpenElection) {
-    TestApp& app = MakeApp();
-    app.openElection = true;
-    app.SetDocumentFactory([] {
-        auto doc = std::make_unique<CElectionDoc>();
-        doc->SetPrompt([](const std::string& text, int) {
-            ADD_FAILURE() << "unexpected question: " << text;
-            return IDCANCEL;
-        });
-        return doc;
-    });
+    TestApp& app = MakeAppOnOpenElection();
     ASSERT_TRUE(app.InitInstance(false));
     app.GetIdleDriver()->Stop();
     // The administrator screen loads the new election from the medium; Test

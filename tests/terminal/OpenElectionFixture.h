@@ -142,11 +142,7 @@ class OpenElectionTest : public TerminalTest {
 protected:
     void SetUp() override {
         TerminalTest::SetUp();
-        namespace fs = std::filesystem;
-        fs::create_directories(work / "system");
-        for (const char* name : {"election.mdb", "layout.sty", "Tessaly.MDW"})
-            fs::copy_file(fs::path(MARVESSA_BINARY_DIR) / "system" / name, work / "system" / name);
-        fs::create_directories(work / "media");
+        InstallSystemFiles();
         testsupport::WriteFileBytes(work / "media" / "label.txt", "TEST HALL\n");
         SetDword(kProductKey, "MediaIsPlainFolder", 1);
     }
@@ -170,16 +166,7 @@ protected:
     // A started terminal with the polls open on the generated election.
     TestApp& PollsOpen(const ElectionSketch& sketch) {
         Generate(sketch);
-        TestApp& opened = MakeApp();
-        opened.openElection = true;
-        opened.SetDocumentFactory([] {
-            auto doc = std::make_unique<CElectionDoc>();
-            doc->SetPrompt([](const std::string& text, int) {
-                ADD_FAILURE() << "unexpected question: " << text;
-                return IDCANCEL;
-            });
-            return doc;
-        });
+        TestApp& opened = MakeAppOnOpenElection();
         EXPECT_TRUE(opened.InitInstance(false));
         opened.GetIdleDriver()->Stop();
         opened.GetMainFrame()->setGeometry(0, 0, 1024, 768);

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <deque>
 #include <memory>
 #include <filesystem>
@@ -206,6 +207,41 @@ protected:
             app->EndBallot(false);
         });
         return *app;
+    }
+
+    // The terminal's system files (empty election database, style sheet,
+    // workgroup file) from the build, and an empty medium folder.
+    void InstallSystemFiles() {
+        namespace fs = std::filesystem;
+        fs::create_directories(work / "system");
+        for (const char* name : {"election.mdb", "layout.sty", "Tessaly.MDW"})
+            fs::copy_file(fs::path(MARVESSA_BINARY_DIR) / "system" / name, work / "system" / name);
+        fs::create_directories(work / "media");
+    }
+
+    // Generates the medium's election download from the election description
+    // at source (a path in the source tree); the generator's exit status.
+    int GenerateDownload(const char* source) {
+        const std::string generate = std::string("'") + MARVESSA_BINARY_DIR + "/tools/electiongen/electiongen' --output '" +
+                                     (work / "media" / "election.dld").string() + "' '" +
+                                     testsupport::SourcePath(source).string() + "'";
+        return std::system(generate.c_str());
+    }
+
+    // A new application object that opens the election found at start-up,
+    // whose document fails the test on any question it asks.
+    TestApp& MakeAppOnOpenElection() {
+        TestApp& made = MakeApp();
+        made.openElection = true;
+        made.SetDocumentFactory([] {
+            auto doc = std::make_unique<CElectionDoc>();
+            doc->SetPrompt([](const std::string& text, int) {
+                ADD_FAILURE() << "unexpected question: " << text;
+                return IDCANCEL;
+            });
+            return doc;
+        });
+        return made;
     }
 
     // A started terminal (state 0) whose idle driver is stopped, so that the

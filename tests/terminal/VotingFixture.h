@@ -30,32 +30,15 @@ protected:
     void SetUp() override {
         voterScreens = true;
         TerminalTest::SetUp();
-        namespace fs = std::filesystem;
-        fs::create_directories(work / "system");
-        for (const char* name : {"election.mdb", "layout.sty", "Tessaly.MDW"})
-            fs::copy_file(fs::path(MARVESSA_BINARY_DIR) / "system" / name, work / "system" / name);
-        fs::create_directories(work / "media");
-        const std::string generate = std::string("'") + MARVESSA_BINARY_DIR + "/tools/electiongen/electiongen' --output '" +
-                                     (work / "media" / "election.dld").string() + "' '" +
-                                     testsupport::SourcePath(Sample()).string() +
-                                     "'";
-        ASSERT_EQ(std::system(generate.c_str()), 0);
+        InstallSystemFiles();
+        ASSERT_EQ(GenerateDownload(Sample()), 0);
         testsupport::WriteFileBytes(work / "media" / "label.txt", "CEDAR FALLS VILLAGE HALL\n");
         SetDword(kProductKey, "MediaIsPlainFolder", 1);
     }
 
     // A started terminal with the election open and the polls open (state 1).
     TestApp& PollsOpen() {
-        TestApp& started = MakeApp();
-        started.openElection = true;
-        started.SetDocumentFactory([] {
-            auto doc = std::make_unique<CElectionDoc>();
-            doc->SetPrompt([](const std::string& text, int) {
-                ADD_FAILURE() << "unexpected question: " << text;
-                return IDCANCEL;
-            });
-            return doc;
-        });
+        TestApp& started = MakeAppOnOpenElection();
         EXPECT_TRUE(started.InitInstance(false));
         started.GetIdleDriver()->Stop();
         started.GetMainFrame()->resize(1024, 768);
