@@ -74,12 +74,7 @@ CElectionDoc* CLangSelView::Document() const {
 
 void CLangSelView::Fail(const std::string& text) {
     m_strError = text;
-    CCastwellApp* app = CCastwellApp::Instance();
-    if (!app)
-        return;
-    if (CElectionDoc* doc = app->GetDocument())
-        doc->WriteAudit(text);
-    app->ReportFatalError(text);
+    ReportScreenFailure(text);
 }
 
 void CLangSelView::OnInitialUpdate() {

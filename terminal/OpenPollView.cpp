@@ -60,13 +60,8 @@ void COpenPollView::OnInitialUpdate() {
     } catch (...) {
         m_strError = "Unknown error initializing open poll screen.";
     }
-    if (m_strError.empty())
-        return;
-    CCastwellApp* app = CCastwellApp::Instance();
-    if (app && app->GetDocument())
-        app->GetDocument()->WriteAudit(m_strError);
-    if (app)
-        app->ReportFatalError(m_strError);
+    if (!m_strError.empty())
+        ReportScreenFailure(m_strError);
 }
 
 void COpenPollView::Build() {

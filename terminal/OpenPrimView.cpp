@@ -61,12 +61,7 @@ COpenPrimView::~COpenPrimView() = default;
 
 void COpenPrimView::Fail(const std::string& text) {
     m_strError = text;
-    CCastwellApp* app = CCastwellApp::Instance();
-    if (!app)
-        return;
-    if (CElectionDoc* doc = app->GetDocument())
-        doc->WriteAudit(text);
-    app->ReportFatalError(text);
+    ReportScreenFailure(text);
 }
 
 void COpenPrimView::OnInitialUpdate() {
