@@ -5,7 +5,6 @@
 #include <QPushButton>
 #include <QVariant>
 
-#include "platform/Windows1252.h"
 #include "platform/qt/AnsiText.h"
 
 namespace {
@@ -15,13 +14,6 @@ const char kControlId[] = "dialogControlId";
 // The font of the terminal's forms.
 const char kFormFace[] = "Arial";
 constexpr int kFormPointSize = 14;
-
-std::string QStringToAnsi(const QString& text) {
-    std::string ansi;
-    for (QChar c : text)
-        ansi += UnicodeToWindows1252(c.unicode());
-    return ansi;
-}
 
 }  // namespace
 
@@ -119,8 +111,8 @@ void CFormView::SetControlText(int id, const std::string& ansiText) {
 std::string CFormView::ControlText(int id) const {
     QWidget* control = Control(id);
     if (auto* label = qobject_cast<QLabel*>(control))
-        return QStringToAnsi(label->text());
+        return WidgetTextToAnsi(label->text());
     if (auto* button = qobject_cast<QPushButton*>(control))
-        return QStringToAnsi(button->text());
+        return WidgetTextToAnsi(button->text());
     return {};
 }
