@@ -10,7 +10,6 @@
 #include "election/ui/ElectionDoc.h"
 #include "election/util/APPException.h"
 #include "platform/MessageBox.h"
-#include "platform/Windows1252.h"
 #include "platform/qt/AnsiText.h"
 #include "platform/qt/DialogTemplate.h"
 #include "terminal/IdleDriver.h"
@@ -104,10 +103,7 @@ void CBallotSelectDlg::ShowLanguage() {
 }
 
 std::string CBallotSelectDlg::LanguageText() const {
-    std::string ansi;
-    for (QChar c : m_language->text())
-        ansi += UnicodeToWindows1252(c.unicode());
-    return ansi;
+    return WidgetTextToAnsi(m_language->text());
 }
 
 void CBallotSelectDlg::OnOK() {
