@@ -26,6 +26,7 @@
 #include "platform/DaoDatabase.h"
 #include "platform/DaoWorkspace.h"
 #include "platform/MessageBox.h"
+#include "platform/qt/FontSubstitutions.h"
 
 namespace fs = std::filesystem;
 
@@ -182,6 +183,7 @@ BENCHMARK(BM_BaselineReadBallots)->Unit(benchmark::kMillisecond)->MinTime(2.0)->
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    InstallFontSubstitutions();
     QApplication app(argc, argv);
     SetMessageBoxPresenter([](const std::string& text, const std::string&, unsigned) {
         std::fprintf(stderr, "box: %s\n", text.c_str());
