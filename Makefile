@@ -51,6 +51,7 @@ define run_ctest
 endef
 
 unit-tests: build
+	tests/fonts/fetch-other-machine-fonts.sh $(BUILD)/other-machine-fonts || echo "Other fonts not fetched: their test is skipped."
 	$(call run_ctest,$(BUILD))
 
 sanitize-tests: sanitize-build
