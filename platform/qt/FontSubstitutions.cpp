@@ -37,6 +37,9 @@ constexpr char kFontConfiguration[] = R"(<?xml version="1.0"?>
        own cache when it is writable, else the user's). -->
   <cachedir>/var/cache/fontconfig</cachedir>
   <cachedir prefix="xdg">fontconfig</cachedir>
+  <!-- Never look at the folders again: fontconfig would then bring its
+       configuration up to date by loading the machine's. -->
+  <config><rescan><int>0</int></rescan></config>
 
   <!-- The faces the election data and the dialog templates name. -->
   <alias binding="strong"><family>Arial</family><prefer><family>Liberation Sans</family></prefer></alias>
