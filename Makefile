@@ -50,7 +50,9 @@ define run_ctest
 	status=$$?; rm -rf $$runtime $$registry; exit $$status
 endef
 
+# The fuzz seeds are made afresh by each run, so no stale folder is left to fuzz.
 unit-tests: build
+	rm -rf $(BUILD)/artifacts/fuzz-seeds
 	$(call run_ctest,$(BUILD))
 
 sanitize-tests: sanitize-build
