@@ -31,7 +31,6 @@
 #include "terminal/LangSelView.h"
 #include "terminal/OpenPollView.h"
 #include "terminal/OpenPrimView.h"
-#include "terminal/StandIns.h"
 #include "terminal/SystemShutdown.h"
 #include "terminal/VoterExitView.h"
 #include "terminal/VoterInstrView.h"
@@ -103,8 +102,6 @@ CCastwellApp::CCastwellApp()
     m_factories[kClosed] = [](QWidget* parent) -> CFormView* { return new CClosedPollView(parent); };
     m_factories[kError] = [](QWidget* parent) -> CFormView* { return new CErrorView(parent); };
     m_factories[kAdministrator] = [](QWidget* parent) -> CFormView* { return new CAdminView(parent); };
-    for (int state : {kPollsOpen, kBallot, kExit, kInstructions})
-        m_factories[state] = [state](QWidget* parent) -> CFormView* { return new CStandInView(state, parent); };
     m_factories[kPartyChoice] = [](QWidget* parent) -> CFormView* { return new COpenPrimView(parent); };
     m_factories[kLanguageChoice] = [](QWidget* parent) -> CFormView* { return new CLangSelView(parent); };
     m_factories[kPollsOpen] = [](QWidget* parent) -> CFormView* { return new COpenPollView(parent); };

@@ -11,7 +11,7 @@
 #include "election/util/TokenArchive.h"
 #include "terminal/ErrorView.h"
 #include "terminal/IdleDriver.h"
-#include "terminal/StandIns.h"
+#include "StandIns.h"
 
 using namespace terminaltest;
 
