@@ -462,9 +462,12 @@ bool CCastwellApp::PollCard() {
 
 void CCastwellApp::RunPinDialog() {
     int result = -1;
-    {
+    try {
         CModalScope modal;
         result = m_pinDialog(m_frame.get(), m_card.PIN);
+    } catch (...) {
+        // The dialog could not be built: it did not run, which is reported below.
+        result = -1;
     }
     if (result == IDOK) {
         SetViewState(kAdministrator);
