@@ -180,6 +180,13 @@ bool CCastwellApp::InitInstance(bool showSplash) {
     return false;
 }
 
+int CCastwellApp::Run(const QStringList& arguments) {
+    if (!InitInstance(ShowSplashFromCommandLine(arguments)))
+        return 0;
+    QApplication::exec();
+    return ExitInstance();
+}
+
 int CCastwellApp::ExitInstance() {
     if (m_idle)
         m_idle->Stop();

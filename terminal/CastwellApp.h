@@ -88,6 +88,9 @@ public:
     bool InitInstance(bool showSplash);
     // Closes the card reader; the exit code.
     int ExitInstance();
+    // The program's run: start-up (the splash unless the command line's
+    // arguments ask for none), the event loop, the exit; the exit code.
+    int Run(const QStringList& arguments);
     // The one shutdown path (command 57665).
     void OnAppExit();
     // Posts OnAppExit to the event loop, as the fatal paths and the error

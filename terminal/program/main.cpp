@@ -19,8 +19,5 @@ int main(int argc, char** argv) {
     InstallQtMessageBoxPresenter();
 
     CCastwellApp app;
-    if (!app.InitInstance(CCastwellApp::ShowSplashFromCommandLine(QApplication::arguments())))
-        return 0;
-    QApplication::exec();
-    return app.ExitInstance();
+    return app.Run(QApplication::arguments());
 }

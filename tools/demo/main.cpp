@@ -27,8 +27,5 @@ int main(int argc, char** argv) {
     std::unique_ptr<CDemoScript> script = CDemoScript::FromCommandLine(app, QApplication::arguments());
     if (script)
         script->Start();
-    if (!app.InitInstance(CCastwellApp::ShowSplashFromCommandLine(QApplication::arguments())))
-        return 0;
-    QApplication::exec();
-    return app.ExitInstance();
+    return app.Run(QApplication::arguments());
 }
