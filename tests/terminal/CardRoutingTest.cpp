@@ -280,8 +280,9 @@ TEST_F(CardRoutingTest, APinDialogThatCannotBeBuiltIsReportedAsNotDisplayed) {
         {"platform error", [] { throw CAPPException("Cannot create the key grid"); }},
         {"no memory", [] { throw std::bad_alloc(); }},
     };
-    for (const auto& [name, fail] : failures) {
+    for (const auto& [name, failure] : failures) {
         SCOPED_TRACE(name);
+        const std::function<void()> fail = failure;
         ReaderCalls caseReader;
         SetCardCalls(&caseReader);
         std::filesystem::remove(work / "ZTK.err");
