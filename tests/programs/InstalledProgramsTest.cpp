@@ -9,14 +9,12 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
-#include <regex>
 #include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include "TestSupport.h"
 
 namespace {
 
@@ -25,7 +23,7 @@ namespace fs = std::filesystem;
 // One ELF file's sections, by name.
 class ElfFile {
 public:
-    explicit ElfFile(const fs::path& file) : m_bytes(testsupport::ReadFileBytes(file)) {
+    explicit ElfFile(const fs::path& file) : m_bytes(WholeFile(file)) {
         if (m_bytes.size() < sizeof(Elf64_Ehdr) || std::memcmp(m_bytes.data(), ELFMAG, SELFMAG) != 0 ||
             m_bytes[EI_CLASS] != ELFCLASS64)
             throw std::runtime_error(file.string() + " is not a 64-bit ELF file");
@@ -46,6 +44,15 @@ public:
     }
 
 private:
+    // The file at once: a program built for debugging runs to tens of megabytes.
+    static std::string WholeFile(const fs::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        std::string bytes(fs::file_size(file), '\0');
+        if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size())))
+            throw std::runtime_error("cannot read " + file.string());
+        return bytes;
+    }
+
     template <class T>
     T Read(std::uint64_t offset) const {
         T value{};
@@ -67,37 +74,60 @@ private:
     std::string m_bytes;
 };
 
+// Whether text looks like an environment variable's name: capitals and
+// digits in words joined by underscores, as FOO_BAR.
+bool LooksLikeVariable(const std::string& text) {
+    if (text.empty() || text.front() < 'A' || text.front() > 'Z' || text.back() == '_' ||
+        text.find('_') == std::string::npos || text.find("__") != std::string::npos)
+        return false;
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'; });
+}
+
 // The constant strings of a section that look like environment variable names.
 std::set<std::string> VariableShapedStrings(const std::string& section) {
-    static const std::regex shape("[A-Z][A-Z0-9]*(_[A-Z0-9]+)+");
     std::set<std::string> found;
     std::size_t start = 0;
     while (start < section.size()) {
         std::size_t end = section.find('\0', start);
         if (end == std::string::npos)
             end = section.size();
-        const std::string text = section.substr(start, end - start);
-        if (std::regex_match(text, shape))
-            found.insert(text);
+        std::string text = section.substr(start, end - start);
+        if (LooksLikeVariable(text))
+            found.insert(std::move(text));
         start = end + 1;
     }
     return found;
+}
+
+// A variable of our own, or one named for a script, screenshots, a console or a demonstration.
+bool DrivesAProgram(const std::string& name) {
+    if (name == "MARVESSA_REGISTRY")
+        return false;
+    for (const char* prefix : {"CASTWELL_", "ROLLWRIGHT_", "PASSFORGE_", "PASSLET_", "MARVESSA_"})
+        if (name.rfind(prefix, 0) == 0)
+            return true;
+    for (const char* word : {"SCRIPT", "SHOT", "CONSOLE", "DEMO"})
+        if (name.find(word) != std::string::npos)
+            return true;
+    return false;
 }
 
 // What in the program could drive it besides its users and its reader.
 std::vector<std::string> TestHooksIn(const fs::path& program) {
     const ElfFile elf(program);
     std::vector<std::string> hooks;
-    // Variables of our own, or named for a script, screenshots, a console or a demonstration.
-    static const std::regex ours("(CASTWELL|ROLLWRIGHT|PASSFORGE|PASSLET|MARVESSA)_.*|.*(SCRIPT|SHOT|CONSOLE|DEMO).*");
     for (const std::string& name : VariableShapedStrings(elf.Section(".rodata")))
-        if (name != "MARVESSA_REGISTRY" && std::regex_match(name, ours))
+        if (DrivesAProgram(name))
             hooks.push_back("environment variable " + name);
     // The script driver, and a writer of window pictures (grabbing a window and saving it).
-    const std::string symbols = elf.Section(".dynstr") + elf.Section(".strtab");
-    for (const char* symbol : {"DemoScript", "7QWidget4grab", "7QPixmap4save", "6QImage4save"})
-        if (symbols.find(symbol) != std::string::npos)
-            hooks.push_back(std::string("symbol ") + symbol);
+    for (const char* table : {".dynstr", ".strtab"}) {
+        const std::string symbols = elf.Section(table);
+        for (const char* symbol : {"DemoScript", "7QWidget4grab", "7QPixmap4save", "6QImage4save"})
+            if (symbols.find(symbol) != std::string::npos &&
+                std::find(hooks.begin(), hooks.end(), std::string("symbol ") + symbol) == hooks.end())
+                hooks.push_back(std::string("symbol ") + symbol);
+    }
     return hooks;
 }
 
