@@ -31,7 +31,6 @@
 #include "terminal/LangSelView.h"
 #include "terminal/OpenPollView.h"
 #include "terminal/OpenPrimView.h"
-#include "terminal/StandIns.h"
 #include "terminal/SystemShutdown.h"
 #include "terminal/VoterExitView.h"
 #include "terminal/VoterInstrView.h"
@@ -103,8 +102,6 @@ CCastwellApp::CCastwellApp()
     m_factories[kClosed] = [](QWidget* parent) -> CFormView* { return new CClosedPollView(parent); };
     m_factories[kError] = [](QWidget* parent) -> CFormView* { return new CErrorView(parent); };
     m_factories[kAdministrator] = [](QWidget* parent) -> CFormView* { return new CAdminView(parent); };
-    for (int state : {kPollsOpen, kBallot, kExit, kInstructions})
-        m_factories[state] = [state](QWidget* parent) -> CFormView* { return new CStandInView(state, parent); };
     m_factories[kPartyChoice] = [](QWidget* parent) -> CFormView* { return new COpenPrimView(parent); };
     m_factories[kLanguageChoice] = [](QWidget* parent) -> CFormView* { return new CLangSelView(parent); };
     m_factories[kPollsOpen] = [](QWidget* parent) -> CFormView* { return new COpenPollView(parent); };
@@ -181,6 +178,13 @@ bool CCastwellApp::InitInstance(bool showSplash) {
     }
     OnAppExit();
     return false;
+}
+
+int CCastwellApp::Run(const QStringList& arguments) {
+    if (!InitInstance(ShowSplashFromCommandLine(arguments)))
+        return 0;
+    QApplication::exec();
+    return ExitInstance();
 }
 
 int CCastwellApp::ExitInstance() {
@@ -465,9 +469,12 @@ bool CCastwellApp::PollCard() {
 
 void CCastwellApp::RunPinDialog() {
     int result = -1;
-    {
+    try {
         CModalScope modal;
         result = m_pinDialog(m_frame.get(), m_card.PIN);
+    } catch (...) {
+        // The dialog could not be built: it did not run, which is reported below.
+        result = -1;
     }
     if (result == IDOK) {
         SetViewState(kAdministrator);

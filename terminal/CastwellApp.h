@@ -9,8 +9,8 @@
 //
 // View states: 0 closed, 1 polls open, 2 administrator, 3 ballot, 4 exit,
 // 5 instructions, 6 error, 7 party choice, 8 language choice. Each state has
-// one view factory; screens that come later register theirs with
-// SetViewFactory, and until then a stand-in screen names the state.
+// one view factory, the real screen's; a test may replace one with
+// SetViewFactory.
 //
 // Settings (product key Software\Quorvane\Marvessa): SysDir, MainDir, DefDir,
 // CardComPort required; PrinterComPort (written back empty) and PrintReverse
@@ -88,6 +88,9 @@ public:
     bool InitInstance(bool showSplash);
     // Closes the card reader; the exit code.
     int ExitInstance();
+    // The program's run: start-up (the splash unless the command line's
+    // arguments ask for none), the event loop, the exit; the exit code.
+    int Run(const QStringList& arguments);
     // The one shutdown path (command 57665).
     void OnAppExit();
     // Posts OnAppExit to the event loop, as the fatal paths and the error

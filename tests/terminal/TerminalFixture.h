@@ -23,7 +23,7 @@
 #include "platform/Registry.h"
 #include "terminal/CastwellApp.h"
 #include "terminal/IdleDriver.h"
-#include "terminal/StandIns.h"
+#include "StandIns.h"
 #include "terminal/splash/SplashWnd.h"
 
 namespace terminaltest {
