@@ -60,9 +60,15 @@ void CAudioVote::OnKeyDown(char key, int repeatCount) {
     m_ballot->OnEvent(key);
 }
 
+// The silence is heard once: the prompts replayed, and the timer starts again
+// only when they have played out (a clip longer than the silence would
+// otherwise restart them over and over).
 void CAudioVote::OnSilence() {
-    if (!m_closed)
-        m_ballot->OnEvent(-1);
+    m_timer.Stop();
+    if (m_closed)
+        return;
+    if (m_ballot->OnEvent(-1) == 0 && !m_fatal && !m_closed)
+        m_timer.Start(m_silence);
 }
 
 void CAudioVote::OnClipEnded() {
