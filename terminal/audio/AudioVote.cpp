@@ -12,7 +12,13 @@ public:
         m_vote.m_timer.Stop();
         m_host.ReportFatalError(text);
     }
-    void IncrementProtectedCounter() override { m_host.IncrementProtectedCounter(); }
+    bool IncrementProtectedCounter() override {
+        if (m_host.IncrementProtectedCounter())
+            return true;
+        m_vote.m_fatal = true;
+        m_vote.m_timer.Stop();
+        return false;
+    }
     void SetBallotCancelled(bool cancelled) override { m_host.SetBallotCancelled(cancelled); }
     std::int32_t* CardReader() override { return m_host.CardReader(); }
     void SelectExitScreen() override { m_host.SelectExitScreen(); }
