@@ -101,10 +101,14 @@ protected:
         view.OnLButtonUp(Centre(next));
     }
 
-    // The polls opened as at a polling place: the administrator's card, the
-    // election loaded from the medium, Set For Election, Exit Admin, and the
-    // card again (a counting election opens the polls at once).
+    // The polls opened as at a polling place, with the card library itself on
+    // the reader simulator: the administrator's card, the election loaded from
+    // the medium, Set For Election, Exit Admin, and the card again (a counting
+    // election opens the polls at once).
     void OpenPollsAsTheAdministrator(readersim::PtyReader& sim) {
+        SetString(kProductKey, "COM1", sim.DevicePath());
+        SetDword(kProductKey, "ReaderTimePercent", 5);  // the serial line's waits, shortened
+        SetCardCalls(nullptr);
         MakeApp().openElection = true;
         ASSERT_TRUE(app->InitInstance(false));
         app->GetIdleDriver()->Stop();
@@ -149,10 +153,6 @@ protected:
 
 TEST_F(VoterEndToEndTest, AVoterRecordsAndAChallengedVotersBallotIsCancelled) {
     readersim::PtyReader sim(readersim::Kind::BinaryMotor);
-    SetString(kProductKey, "COM1", sim.DevicePath());
-    SetDword(kProductKey, "ReaderTimePercent", 5);  // the serial line's waits, shortened
-    SetCardCalls(nullptr);                          // the card library itself
-
     OpenPollsAsTheAdministrator(sim);
     if (HasFatalFailure())
         return;
@@ -416,10 +416,6 @@ Marks MarksStored(CBallotRecord ballot, const std::vector<IssueOnBallot>& issues
 
 TEST_F(OpenPrimaryEndToEndTest, VotersChooseTheirPartyOnTheBallotAndTheTotalsFollowTheirMarks) {
     readersim::PtyReader sim(readersim::Kind::BinaryMotor);
-    SetString(kProductKey, "COM1", sim.DevicePath());
-    SetDword(kProductKey, "ReaderTimePercent", 5);  // the serial line's waits, shortened
-    SetCardCalls(nullptr);                          // the card library itself
-
     OpenPollsAsTheAdministrator(sim);
     if (HasFatalFailure())
         return;
