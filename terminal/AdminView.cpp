@@ -14,6 +14,7 @@
 #include "election/util/FileUtils.h"
 #include "cardlib/client/CardCalls.h"
 #include "platform/MessageBox.h"
+#include "platform/Registry.h"
 #include "ballot/RtfRenderer.h"
 #include "ballot/TextElement.h"
 #include "reporting/transfer/TransferElectionDlg.h"
@@ -556,9 +557,13 @@ void CAdminView::ClearMedium(const std::string& mediaRoot, const std::vector<std
 
 void CAdminView::ClearTheMedium() {
     CCastwellApp& app = App();
+    // The settings (the protected counter among them) and the error log live
+    // outside the election folders but must survive a medium root set too high.
+    const std::string workingFolder =
+        fs::absolute(fs::path(app.WorkingFile(CCastwellApp::kErrorLogName))).parent_path().string();
     ClearMedium(Document().GetMediaFolder(),
                 {app.GetMainFolder(), app.GetElectionFolder(), app.GetSystemFolder(), Document().GetElectionFolder(),
-                 Document().GetSystemFolder()});
+                 Document().GetSystemFolder(), RegistryRootFolder(), workingFolder});
 }
 
 void CAdminView::OnDeleteElection() {

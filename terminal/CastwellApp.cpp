@@ -11,6 +11,7 @@
 
 #include "cardlib/client/CardCalls.h"
 #include "election/BallotBoundariesSet.h"
+#include "election/BallotWithAffTextSet.h"
 #include "election/ElectionInfo.h"
 #include "election/ui/ElectionDoc.h"
 #include "election/util/APPException.h"
@@ -494,7 +495,7 @@ void CCastwellApp::RouteVoterCard() {
     }
     if (ElectionLanguageCount() != 1) {
         SetViewState(kLanguageChoice);
-    } else if (ElectionIsOpenPrimary()) {
+    } else if (VoterChoosesParty()) {
         SetViewState(kPartyChoice);
     } else if (m_card.Type & CCardInfo::kAudio) {
         RunAudioBallot();
@@ -520,6 +521,22 @@ bool CCastwellApp::ElectionIsOpenPrimary() const {
     if (!info)
         ThrowInternalError();
     return info->IsOpenPrimary();
+}
+
+bool CCastwellApp::VoterChoosesParty() const {
+    return ElectionIsOpenPrimary() && HasPartyBallots();
+}
+
+bool CCastwellApp::HasPartyBallots() const {
+    if (!m_document || !m_document->GetDatabase())
+        ThrowInternalError();
+    CBallotWithAffTextSet ballots(m_document->GetDatabase());
+    ballots.OpenFiltered(-1, m_card.Level1, m_card.Level2, m_card.Level3, -1, m_card.LanguageId);
+    bool found = false;
+    for (; !ballots.IsEOF() && !found; ballots.MoveNext())
+        found = ballots.m_GPEntityID != 0;
+    ballots.Close();
+    return found;
 }
 
 void CCastwellApp::RedrawActiveView() {

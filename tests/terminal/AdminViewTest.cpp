@@ -630,6 +630,43 @@ TEST_F(AdminViewTest, DeleteElectionEmptiesTheMediumOnly) {
     EXPECT_TRUE(fs::exists(work / "system" / "election.mdb"));
 }
 
+// Every folder here is a temporary one: a refusal that fails empties only it.
+TEST_F(AdminViewTest, DeleteElectionRefusesTheSettingsAndTheErrorLogsFolders) {
+    Started();
+    CAdminView* view = EnterAdmin();
+    view->OnSupervisorFunctions();
+    // The settings store moved below a folder of its own, the terminal's
+    // working folder ("ZTK.err") to another.
+    testsupport::TempDir settingsParent, workingParent;
+    const fs::path settings = settingsParent / "registry";
+    fs::copy(registry.path(), settings, fs::copy_options::recursive);
+    ASSERT_EQ(setenv("MARVESSA_REGISTRY", settings.c_str(), 1), 0);
+    const fs::path working = workingParent / "desk";
+    fs::create_directories(working);
+    app->SetWorkingFolder(working.string());
+    app->LogAppError("a line of the error log");
+    fs::create_directory_symlink(settings, work / "settings-link");
+
+    const std::pair<const char*, fs::path> roots[] = {
+        {"the settings root", settings},
+        {"above the settings root", settingsParent.path()},
+        {"a link to the settings root", work / "settings-link"},
+        {"the working folder", working},
+        {"above the working folder", workingParent.path()},
+    };
+    for (const auto& [name, root] : roots) {
+        SCOPED_TRACE(name);
+        Doc().SetMediaFolder(root.string() + "/");
+        answers = {IDOK, IDOK};  // all data lost: continue; the failure shown
+        questions.clear();
+        view->OnDeleteElection();
+        EXPECT_TRUE(fs::exists(settings / "HKEY_LOCAL_MACHINE.json"));
+        EXPECT_TRUE(fs::exists(working / "ZTK.err"));
+        ASSERT_EQ(questions.size(), 2u);
+        EXPECT_EQ(questions[1], "Internal Error");
+    }
+}
+
 TEST_F(AdminViewTest, PicturesOfTheScreen) {
     SetString(kProductKey, "PrinterComPort", "/dev/null");
     Started();

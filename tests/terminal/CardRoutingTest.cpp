@@ -37,6 +37,7 @@ struct RouteCase {
     int pinDialogs = 0;
     int audioBallots = 0;
     std::string lastError = {};
+    bool partyBallots = true;
 };
 
 }  // namespace
@@ -64,6 +65,9 @@ TEST_F(CardRoutingTest, EachCardLeadsToItsState) {
         {"two languages in a primary", 1, 0x01, 10, 2, true, true, IDOK, 8, false},
         {"no language row", 1, 0x01, 10, 0, false, true, IDOK, 8, false},
         {"open primary", 1, 0x21, 10, 1, true, true, IDOK, 7, false},
+        {"open primary without party ballots", 1, 0x01, 10, 1, true, true, IDOK, 5, false, 0, 0, "", false},
+        {"audio voter, open primary without party ballots", 1, 0x21, 10, 1, true, true, IDOK, 4, true, 0, 1, "",
+         false},
     };
     for (const RouteCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -77,6 +81,7 @@ TEST_F(CardRoutingTest, EachCardLeadsToItsState) {
             app.SetViewFactory(state, [state](QWidget* parent) -> CFormView* { return new CStandInView(state, parent); });
         app.languages = c.languages;
         app.openPrimary = c.openPrimary;
+        app.partyBallots = c.partyBallots;
         app.ballotFound = c.ballotFound;
         if (c.state != 0)
             app.SetViewState(c.state);
