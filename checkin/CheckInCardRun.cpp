@@ -99,8 +99,8 @@ void CCheckInDlg::OnCreateCard() {
             if (m_bMagnify)
                 newType |= kTypeMagnify;
             const int electionId = m_pDoc->GetElectionInfo()->GetElectionId();
-            bool ok = card.SetCardInfo(&m_hReader, code, newType, PASSLET_VOTER_CARD_PIN, 0, cardId.c_str(),
-                                       electionId, party, level1, level2, level3) == 0;
+            bool ok = card.SetCardInfo(&m_hReader, code, newType, PASSLET_VOTER_CARD_PIN, 0,
+                                       MakeCardId(cardId).data(), electionId, party, level1, level2, level3) == 0;
             if (ok && challenged) {
                 const RegistrationRecord& r = m_registration;
                 ok = card.SetRegInfo(&m_hReader, code, r.Field(0), r.Field(1), r.Field(2), r.Field(3), r.Field(4),

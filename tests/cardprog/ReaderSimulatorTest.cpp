@@ -52,11 +52,11 @@ protected:
     CardRead ReadBack(CPassforgeDlg& tool, const readersim::SimCard& card) {
         sim.With([&card](readersim::ReaderModel& m) { m.Insert(card); });
         CardRead read;
-        char pin[5] = {}, id[13] = {};
+        char pin[4] = {}, id[12] = {};
         read.status = GetCardInfo(tool.ReaderSlot(), CardAccessCode(), &read.type, pin, &read.byAccLevel, id,
                                   &read.reserved, &read.party, &read.level1, &read.level2, &read.level3, nullptr);
-        read.pin = pin;
-        read.id = id;
+        read.pin.assign(pin, sizeof pin);
+        read.id.assign(id, sizeof id);
         return read;
     }
 
@@ -98,7 +98,7 @@ TEST_F(PassforgeOnTheReaderSimulator, ADroppedRequestBecomesTheVotersCard) {
         EXPECT_EQ(card.status, 0);
         EXPECT_EQ(card.type, c.type);
         EXPECT_EQ(card.pin, PASSLET_VOTER_CARD_PIN);
-        EXPECT_EQ(card.id, "Disabled");
+        EXPECT_EQ(card.id, std::string("Disabled\0\0\0\0", 12));
         EXPECT_EQ(card.byAccLevel, 0);
         EXPECT_EQ(card.party, 2);
         EXPECT_EQ(card.level1, 1005);
