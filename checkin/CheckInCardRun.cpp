@@ -4,7 +4,6 @@
 // synchronous on the window thread; the card-wait box says what to do.
 
 #include <QApplication>
-#include <QComboBox>
 #include <QLineEdit>
 #include <memory>
 
@@ -24,10 +23,6 @@ namespace {
 
 const char kCaption[] = "Vurododazu Rollwright";
 const char kChallengeId[] = "Challenge";
-
-int SelectedData(QComboBox* combo, int none) {
-    return combo->currentIndex() < 0 ? none : combo->itemData(combo->currentIndex()).toInt();
-}
 
 }  // namespace
 
@@ -56,12 +51,7 @@ void CCheckInDlg::OnCreateCard() {
     UpdateData(true);
     if (m_strVoterId.empty())
         ThrowInternalError();
-    const int party = SelectedData(Combo(IDC_PARTY), -1);
-    const int level1 = SelectedData(Combo(IDC_LEVEL1), -1);
-    const int level2 = SelectedData(Combo(IDC_LEVEL2), -1);
-    const int level3 = SelectedData(Combo(IDC_LEVEL3), -1);
-    if (level1 == -1 || level2 == -1)
-        ThrowInternalError();
+    const auto [party, level1, level2, level3] = ReadCardChoice();
     const bool challenged = m_bChallenged;
     const std::string cardId = challenged ? kChallengeId : m_strVoterId;
 

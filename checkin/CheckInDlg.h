@@ -134,6 +134,19 @@ public:
     // --- Card run ----------------------------------------------------------------
     void OnCreateCard();
 
+    // The entries a card run writes: the selections of the four boxes.
+    struct CardChoice {
+        int party, level1, level2, level3;
+    };
+    // Settles every box whose shown text is not its selection, then reads
+    // the selections. Throws, with the worker's message, when a text names no
+    // entry, when a typed text changed the lists below it (the worker checks
+    // them first), or when the choice cannot take a card.
+    CardChoice ReadCardChoice();
+    // Why the current selection cannot take a card (no precinct, no party
+    // ballot), in the worker's words; empty when it can.
+    std::string ReasonNoCard() const;
+
     // Runs a command as the platform's command handler does: a failure's text
     // is shown in an error box and the dialog stays.
     void RunCommand(const std::function<void()>& command);
@@ -142,6 +155,9 @@ public:
     const std::string& GetUserName() const { return m_strUserName; }
     QWidget* Control(int id) const;
     QComboBox* Combo(int id) const;
+    // The item data of a box's selection (the level or party id); -1 when
+    // nothing is selected.
+    int SelectedId(int comboId) const;
     QMenu* OptionsMenu() const { return m_optionsMenu; }
 
     // Audit texts with the user name.
@@ -154,8 +170,11 @@ private:
     void ShowOptionBoxes();
     void ResetVoterIdForUntick();
 
+    // A closed primary: the worker chooses the voter's party ballot here.
+    bool IsPartyChosenHere() const;
+    void SettleTypedEntry(int comboId, void (CCheckInDlg::*onSelChange)());
+
     // Parts of the card run.
-    struct CardValues;
     void WaitForRemoval();
     void CloseCardRun(CCardWaitDlg& box);
 
