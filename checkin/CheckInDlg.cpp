@@ -238,7 +238,7 @@ void CCheckInDlg::RunCommand(const std::function<void()>& command) {
     }
 }
 
-std::string CCheckInDlg::UserText(const char* before, const char* after) const {
+std::string CCheckInDlg::UserText(const std::string& before, const std::string& after) const {
     std::string name = m_strUserName;
     if (name.size() < 12)
         name.insert(0, 12 - name.size(), ' ');

@@ -23,7 +23,9 @@
 #include "checkin/VoterInfoDlg.h"
 
 class CElectionDoc;
+class CCardRunAudit;
 class CCardWaitDlg;
+class CVoterHistorySet;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -161,7 +163,7 @@ public:
     QMenu* OptionsMenu() const { return m_optionsMenu; }
 
     // Audit texts with the user name.
-    std::string UserText(const char* before, const char* after) const;
+    std::string UserText(const std::string& before, const std::string& after) const;
 
 private:
     void BuildControls();
@@ -175,6 +177,12 @@ private:
     void SettleTypedEntry(int comboId, void (CCheckInDlg::*onSelChange)());
 
     // Parts of the card run.
+    // Writes the card record and a challenged voter's registration block;
+    // false (the worker told) when the card could not be written.
+    bool WriteVotersCard(const std::string& cardId, const CardChoice& choice, CCardRunAudit& audit);
+    // The audit entries and voter-history row of a written card.
+    void RecordWrittenCard(const std::string& cardId, const CardChoice& choice, CVoterHistorySet* history,
+                           bool alreadyRecorded, CCardRunAudit& audit);
     void WaitForRemoval();
     void CloseCardRun(CCardWaitDlg& box);
 

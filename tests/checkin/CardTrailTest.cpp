@@ -1,0 +1,123 @@
+// What a card run leaves behind when part of it fails: a written card keeps
+// its voter-history row when its audit entry cannot be written, and a card
+// that lost its registration block and could not be disabled is reported to
+// the worker and in the audit log. The station runs on the reader simulator
+// with its real dialog; cards are read back through the card library.
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <filesystem>
+
+#include "StationFixture.h"
+#include "platform/MessageBox.h"
+
+namespace fs = std::filesystem;
+using readersim::CardKind;
+using station::CardRead;
+using station::Sample;
+using station::SimulatedReader;
+using station::Station;
+
+namespace {
+
+struct SimulatedRun {
+    Station s;
+    std::unique_ptr<SimulatedReader> reader;
+    std::unique_ptr<CCheckInDlg> dialog;
+
+    explicit SimulatedRun(readersim::Kind kind = readersim::Kind::HexMotor) {
+        s.PutOnMedia(Sample("minimal"));
+        reader = std::make_unique<SimulatedReader>(s, kind);
+        dialog = s.Start("ANNIE");
+        EXPECT_TRUE(dialog);
+    }
+    // Types the voter id (none: as the dialog holds it) and presses Create Card.
+    void Create(const std::string& voterId = {}) {
+        if (!voterId.empty())
+            static_cast<QLineEdit*>(dialog->Control(CCheckInDlg::IDC_VOTER_ID))->setText(QString::fromStdString(voterId));
+        dialog->RunCommand([this] { dialog->OnCreateCard(); });
+    }
+    void TickChallenged() {
+        dialog->m_runVoterInfo = [](CVoterInfoDlg& info) {
+            info.Edit(0)->setText("Doe");
+            info.accept();
+            return IDOK;
+        };
+        static_cast<QCheckBox*>(dialog->Control(CCheckInDlg::IDC_CHALLENGED))->setChecked(true);
+        dialog->RunCommand([this] { dialog->OnChallengedVoter(); });
+    }
+    std::string Levels() {
+        return "Party--1, Level1-" + std::to_string(dialog->SelectedId(CCheckInDlg::IDC_LEVEL1)) +
+               ", Level2-" + std::to_string(dialog->SelectedId(CCheckInDlg::IDC_LEVEL2)) + ", Level3--1";
+    }
+};
+
+// The station's audit log made unwritable for a while: a folder stands in
+// its place.
+class BrokenAuditLog {
+public:
+    explicit BrokenAuditLog(const std::string& electionFolder)
+        : m_log(fs::path(electionFolder) / "election.adt"), m_saved(m_log.string() + ".saved") {
+        fs::rename(m_log, m_saved);
+        fs::create_directory(m_log);
+    }
+    ~BrokenAuditLog() {
+        fs::remove_all(m_log);
+        fs::rename(m_saved, m_log);
+    }
+
+private:
+    fs::path m_log, m_saved;
+};
+
+}  // namespace
+
+TEST(StationCardTrail, AWrittenCardKeepsItsHistoryRowWhenItsAuditEntryFails) {
+    SimulatedRun run;
+    run.reader->Insert(readersim::BlankCard(CardKind::MemoryCoded));
+    {
+        BrokenAuditLog broken(run.s.ElectionFolder());
+        run.Create("V7");
+    }
+    // The card was written and handed back, and the worker was told after.
+    const CardRead card = run.reader->ReadBack(run.reader->Card());
+    EXPECT_EQ(card.type, CCheckInDlg::kTypeVoter);
+    EXPECT_EQ(card.id, std::string("V7\0\0\0\0\0\0\0\0\0\0", 12));
+    ASSERT_EQ(run.s.boxes.shown.size(), 1u);
+    EXPECT_EQ(run.s.boxes.shown[0].rfind("The voter's card was written, but the audit log could not be written: ", 0), 0u)
+        << run.s.boxes.shown[0];
+    EXPECT_EQ(static_cast<QLineEdit*>(run.dialog->Control(CCheckInDlg::IDC_VOTER_ID))->text(), "");
+
+    // A second card for the same voter is asked about.
+    run.reader->Insert(readersim::BlankCard(CardKind::MemoryCoded));
+    run.s.boxes.Answer("A card has already been created for this voter ID.  Do you wish to continue?", IDNO);
+    run.Create("V7");
+    EXPECT_TRUE(run.s.boxes.Saw("A card has already been created for this voter ID.  Do you wish to continue?"));
+    EXPECT_EQ(run.reader->ReadBack(run.reader->Card()).type, 0);
+    run.dialog.reset();
+    EXPECT_EQ(run.s.HistoryIds(), std::vector<std::string>{"V7/0"});
+}
+
+TEST(StationCardTrail, ACardThatCannotBeDisabledAfterALostRegistrationBlockIsNotHandedOut) {
+    SimulatedRun run(readersim::Kind::BinaryMotor);
+    // The card takes its record, then answers no more.
+    readersim::SimCard card = readersim::BlankCard(CardKind::MemoryPlain);
+    card.writesBeforeSilence = 1;
+    run.reader->Insert(card);
+    run.TickChallenged();
+    const std::string levels = run.Levels();
+    run.Create();
+
+    EXPECT_EQ(run.s.boxes.shown,
+              std::vector<std::string>{"Programming card failed. The card could not be disabled and can still be "
+                                       "used to vote: do not hand it out."});
+    const auto audit = run.s.AuditTexts();
+    EXPECT_EQ(audit.back(), "ALERT:        ANNIE could not disable a card written without its registration block: "
+                            "ID-Challenge, " + levels + ". It must not be handed out.");
+    // The card is indeed still a voter's card.
+    readersim::SimCard left = run.reader->Card();
+    left.writesBeforeSilence = -1;
+    EXPECT_EQ(run.reader->ReadBack(left).type, CCheckInDlg::kTypeVoter | CCheckInDlg::kTypeChallenged);
+}
