@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "StationFixture.h"
+#include "election/ui/ElectionDoc.h"
 #include "platform/MessageBox.h"
 
 namespace fs = std::filesystem;
@@ -120,4 +121,47 @@ TEST(StationCardTrail, ACardThatCannotBeDisabledAfterALostRegistrationBlockIsNot
     readersim::SimCard left = run.reader->Card();
     left.writesBeforeSilence = -1;
     EXPECT_EQ(run.reader->ReadBack(left).type, CCheckInDlg::kTypeVoter | CCheckInDlg::kTypeChallenged);
+}
+
+// The worker takes a newer download of the same election (the same
+// ElectionID, another download version) in place of the station's copy: the
+// voters who already hold cards are still found. Another election starts
+// with an empty history.
+TEST(StationCardTrail, ANewerDownloadOfTheSameElectionKeepsTheVoterHistory) {
+    const std::string duplicate = "A card has already been created for this voter ID.  Do you wish to continue?";
+    struct Case {
+        const char* name;
+        int electionIdChange, versionChange;
+        bool historyKept;
+    };
+    const Case cases[] = {
+        {"newer download", 0, 1, true},
+        {"another election", 100, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimulatedRun run;
+        run.reader->Insert(readersim::BlankCard(CardKind::MemoryCoded));
+        run.Create("V8");
+        run.dialog.reset();  // the day's first station closes
+
+        electiongen::Election next = Sample("minimal");
+        next.header.electionId += c.electionIdChange;
+        next.header.downloadVersion += c.versionChange;
+        run.s.EmptyMedia();
+        run.s.PutOnMedia(next);
+        run.s.boxes.Answer("Removable media does not match secondary.  Overwrite?", IDOK);
+        run.dialog = run.s.Start("ANNIE");
+        ASSERT_TRUE(run.dialog);
+        EXPECT_TRUE(run.s.boxes.Saw("Removable media does not match secondary.  Overwrite?"));
+        EXPECT_EQ(run.dialog->GetDocument()->GetElectionHeader().DownloadVersion, next.header.downloadVersion);
+        EXPECT_EQ(run.s.HistoryIds(), c.historyKept ? std::vector<std::string>{"V8/0"} : std::vector<std::string>{});
+
+        // The voter comes back for a second card.
+        run.reader->Insert(readersim::BlankCard(CardKind::MemoryCoded));
+        run.s.boxes.Answer(duplicate, IDNO);
+        run.Create("V8");
+        EXPECT_EQ(run.s.boxes.Saw(duplicate), c.historyKept);
+        EXPECT_EQ(run.reader->ReadBack(run.reader->Card()).type, c.historyKept ? 0 : CCheckInDlg::kTypeVoter);
+    }
 }
