@@ -120,12 +120,15 @@ TEST_F(PassforgeOnTheReaderSimulator, CardsThatAreNotWritten) {
         std::vector<std::string> messages;
         bool written;
         std::int32_t typeAfter;  // read back from the card afterwards
+        // The registration file stays for the next poll unless its card was
+        // written or the worker cancelled the entry dialog.
+        bool requestKept;
     } cases[] = {
         // No: the access card comes out, no other card goes in.
         {"an access card, No", [] { return readersim::WrittenCard(CardKind::MemoryCoded, AccessCard()); },
-         [](auto& f) { f.Answer(IDNO); }, {kErase, "No card inserted"}, false, 4},
+         [](auto& f) { f.Answer(IDNO); }, {kErase, "No card inserted"}, false, 4, true},
         {"an access card, Yes", [] { return readersim::WrittenCard(CardKind::MemoryCoded, AccessCard()); },
-         [](auto& f) { f.Answer(IDYES); }, {kErase}, true, 1},
+         [](auto& f) { f.Answer(IDYES); }, {kErase}, true, 1, false},
         // The card stops answering at its first write.
         {"a refused write",
          [] {
@@ -135,9 +138,10 @@ TEST_F(PassforgeOnTheReaderSimulator, CardsThatAreNotWritten) {
              card.writesBeforeSilence = 0;
              return card;
          },
-         {}, {"Programming card failed"}, false, 1},
+         {}, {"Programming card failed"}, false, 1, true},
+        // The entry dialog stays open after the error; the worker cancels it.
         {"Audit.txt cannot be opened", [] { return readersim::BlankCard(CardKind::MemoryCoded); },
-         [](auto& f) { fs::create_directory(f.AuditPath()); }, {auditDenied}, false, 0},
+         [](auto& f) { fs::create_directory(f.AuditPath()); }, {auditDenied}, false, 0, false},
     };
     auto tool = Started();
     for (const auto& c : cases) {
@@ -157,6 +161,7 @@ TEST_F(PassforgeOnTheReaderSimulator, CardsThatAreNotWritten) {
         });
         testsupport::WriteFileBytes(RegistrationPath(), "123          REP\n");
         tool->OnTimer();
+        EXPECT_EQ(fs::exists(RegistrationPath()), c.requestKept);
 
         std::vector<std::string> shown;
         for (const Message& message : messages)
