@@ -20,22 +20,12 @@
 using readersim::CardKind;
 using station::CardRead;
 using station::Sample;
-using station::SimulatedReader;
-using station::Station;
 
 namespace {
 
 // The shown, active station with a blank card in the simulated reader.
-struct ShownStation {
-    Station s;
-    std::unique_ptr<SimulatedReader> reader;
-    std::unique_ptr<CCheckInDlg> dialog;
-
-    explicit ShownStation(const electiongen::Election& election) {
-        s.PutOnMedia(election);
-        reader = std::make_unique<SimulatedReader>(s);
-        dialog = s.Start("ANNIE");
-        EXPECT_TRUE(dialog);
+struct ShownStation : station::SimulatedStation {
+    explicit ShownStation(const electiongen::Election& election) : SimulatedStation(election) {
         dialog->show();
         dialog->activateWindow();
         QApplication::processEvents();
@@ -85,7 +75,6 @@ struct ShownStation {
         emit combo->activated(combo->currentIndex());
     }
     void PressCreateCard() { static_cast<QPushButton*>(dialog->Control(CCheckInDlg::IDC_CREATE_CARD))->click(); }
-    CardRead CardInReader() { return reader->ReadBack(reader->Card()); }
 };
 
 const std::string kRecheck = "The lists now show the choices for \"South Marlow\". Check them, then press Create Card "

@@ -18,22 +18,12 @@ namespace fs = std::filesystem;
 using readersim::CardKind;
 using station::CardRead;
 using station::Sample;
-using station::SimulatedReader;
-using station::Station;
 
 namespace {
 
-struct SimulatedRun {
-    Station s;
-    std::unique_ptr<SimulatedReader> reader;
-    std::unique_ptr<CCheckInDlg> dialog;
+struct SimulatedRun : station::SimulatedStation {
+    explicit SimulatedRun(readersim::Kind kind = readersim::Kind::HexMotor) : SimulatedStation(Sample("minimal"), kind) {}
 
-    explicit SimulatedRun(readersim::Kind kind = readersim::Kind::HexMotor) {
-        s.PutOnMedia(Sample("minimal"));
-        reader = std::make_unique<SimulatedReader>(s, kind);
-        dialog = s.Start("ANNIE");
-        EXPECT_TRUE(dialog);
-    }
     // Types the voter id (none: as the dialog holds it) and presses Create Card.
     void Create(const std::string& voterId = {}) {
         if (!voterId.empty())
@@ -83,7 +73,7 @@ TEST(StationCardTrail, AWrittenCardKeepsItsHistoryRowWhenItsAuditEntryFails) {
         run.Create("V7");
     }
     // The card was written and handed back, and the worker was told after.
-    const CardRead card = run.reader->ReadBack(run.reader->Card());
+    const CardRead card = run.CardInReader();
     EXPECT_EQ(card.type, CCheckInDlg::kTypeVoter);
     EXPECT_EQ(card.id, std::string("V7\0\0\0\0\0\0\0\0\0\0", 12));
     ASSERT_EQ(run.s.boxes.shown.size(), 1u);
@@ -96,7 +86,7 @@ TEST(StationCardTrail, AWrittenCardKeepsItsHistoryRowWhenItsAuditEntryFails) {
     run.s.boxes.Answer("A card has already been created for this voter ID.  Do you wish to continue?", IDNO);
     run.Create("V7");
     EXPECT_TRUE(run.s.boxes.Saw("A card has already been created for this voter ID.  Do you wish to continue?"));
-    EXPECT_EQ(run.reader->ReadBack(run.reader->Card()).type, 0);
+    EXPECT_EQ(run.CardInReader().type, 0);
     run.dialog.reset();
     EXPECT_EQ(run.s.HistoryIds(), std::vector<std::string>{"V7/0"});
 }
@@ -162,6 +152,6 @@ TEST(StationCardTrail, ANewerDownloadOfTheSameElectionKeepsTheVoterHistory) {
         run.s.boxes.Answer(duplicate, IDNO);
         run.Create("V8");
         EXPECT_EQ(run.s.boxes.Saw(duplicate), c.historyKept);
-        EXPECT_EQ(run.reader->ReadBack(run.reader->Card()).type, c.historyKept ? 0 : CCheckInDlg::kTypeVoter);
+        EXPECT_EQ(run.CardInReader().type, c.historyKept ? 0 : CCheckInDlg::kTypeVoter);
     }
 }

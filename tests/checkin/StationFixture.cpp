@@ -253,4 +253,11 @@ CardRead SimulatedReader::ReadBack(const readersim::SimCard& card) {
     return read;
 }
 
+SimulatedStation::SimulatedStation(const electiongen::Election& election, readersim::Kind kind) {
+    s.PutOnMedia(election);
+    reader = std::make_unique<SimulatedReader>(s, kind);
+    dialog = s.Start("ANNIE");
+    EXPECT_TRUE(dialog);
+}
+
 }  // namespace station

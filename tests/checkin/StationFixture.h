@@ -109,4 +109,17 @@ public:
     readersim::PtyReader sim;
 };
 
+// A started station (worker "ANNIE") whose reader is the reader simulator.
+struct SimulatedStation {
+    explicit SimulatedStation(const electiongen::Election& election,
+                              readersim::Kind kind = readersim::Kind::HexMotor);
+
+    // The card last in the reader, read back through the card library.
+    CardRead CardInReader() { return reader->ReadBack(reader->Card()); }
+
+    Station s;
+    std::unique_ptr<SimulatedReader> reader;
+    std::unique_ptr<CCheckInDlg> dialog;
+};
+
 }  // namespace station
