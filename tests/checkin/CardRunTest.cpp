@@ -270,7 +270,8 @@ TEST(CardRunTable, RunsThatNeverOpenTheReader) {
         run.Type("V1");
         run.Create();
         EXPECT_TRUE(run.s.card.calls.empty());
-        EXPECT_EQ(run.s.boxes.shown.back(), "Internal Error");
+        EXPECT_EQ(run.s.boxes.shown.back(),
+                  "\"Absentee Board\" has no precincts. Choose the voter's precinct. No card was written.");
     }
     {
         SCOPED_TRACE("the reader does not open");
