@@ -19,9 +19,9 @@ void ModalScript::Run(const std::function<void()>& command) {
     if (m_running++ == 0)
         Tick();
     command();
-    if (--m_running == 0) {
-        EXPECT_TRUE(m_steps.empty()) << m_steps.size() << " window(s) never opened";
-    }
+    --m_running;
+    EXPECT_TRUE(m_steps.empty()) << m_steps.size() << " window(s) never opened";
+    m_steps.clear();
 }
 
 void ModalScript::Tick() {
@@ -37,6 +37,8 @@ void ModalScript::Tick() {
         return;  // a progress dialog ends by itself when its work is done
     if (std::find(m_acting.begin(), m_acting.end(), window) != m_acting.end())
         return;  // its step is still at work (in a nested dialog's loop)
+    if (std::find(m_refused.begin(), m_refused.end(), window) != m_refused.end())
+        return;  // failed once already, and on its way out
     if (!m_steps.empty() && m_steps.front().matches(window)) {
         const Step step = m_steps.front();
         m_steps.pop_front();
@@ -47,6 +49,7 @@ void ModalScript::Tick() {
     } else if (m_steps.empty() || m_waiting.elapsed() > kAllowedMs) {
         ADD_FAILURE() << "unexpected window " << window->metaObject()->className() << " \""
                       << window->windowTitle().toStdString() << "\"";
+        m_refused.push_back(window);
         if (auto* dialog = qobject_cast<QDialog*>(window))
             dialog->reject();
     }

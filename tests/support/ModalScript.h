@@ -5,10 +5,13 @@
 // is cancelled so the test never hangs.
 //
 // A step may add further steps and run commands that open windows of their
-// own: the script keeps watching inside every nested dialog's loop.
+// own: the script keeps watching inside every nested dialog's loop. The steps
+// left when a command returns are failures and are dropped, so that no step
+// waits for a window another command opens.
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <QPointer>
 #include <deque>
 #include <functional>
 #include <vector>
@@ -26,7 +29,8 @@ public:
     // The next window is one that matches.
     void ThenWindow(std::function<bool(QWidget*)> matches, std::function<void(QWidget*)> act);
 
-    // Runs command with the script watching; every step must have run.
+    // Runs command with the script watching; every step queued must have run
+    // when it returns.
     void Run(const std::function<void()>& command);
 
     // How long a step may wait for its window.
@@ -41,6 +45,7 @@ private:
     };
     std::deque<Step> m_steps;
     std::vector<QWidget*> m_acting;
+    std::vector<QPointer<QWidget>> m_refused;
     QElapsedTimer m_waiting;
     int m_running = 0;
     QObject m_context;
