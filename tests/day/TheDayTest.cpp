@@ -202,11 +202,17 @@ TEST_P(TheDay, EveryVoteCountsAlikeAtTheTerminalTheStationAndTheHost) {
     EXPECT_EQ(terminalTables.undervotes, expected.undervotes) << "the terminal's [Total Undervotes]";
     EXPECT_EQ(terminalTables.ballotsCast, expected.ballotsCast) << "the terminal's [Ballots Cast]";
     EXPECT_EQ(terminalTables.writeIns, expected.writeIns) << "the terminal's [WriteIn]";
+    const std::map<int, std::vector<std::string>> races = count->ReportRaces();
     for (const PrintedReport* report : {&terminalReport, &stationReport}) {
         SCOPED_TRACE(report == &terminalReport ? "the terminal's report" : "the station's report");
         ASSERT_TRUE(report->printed);
         EXPECT_EQ(report->ballotsCounted, count->BallotsCounted());
-        EXPECT_EQ(report->races, count->ReportRaces());
+        EXPECT_EQ(report->races.size(), races.size());
+        for (const auto& [race, lines] : races) {
+            const auto printed = report->races.find(race);
+            EXPECT_EQ(printed == report->races.end() ? std::vector<std::string>() : printed->second, lines)
+                << "RACE # " << race;
+        }
     }
 
     ASSERT_EQ(loaded.size(), 1);

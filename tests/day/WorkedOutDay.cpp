@@ -2,9 +2,9 @@
 // as it opens, a district typed into the Level1 box, a challenged voter and
 // the first voter asked about again. Each voter takes a party in turn and
 // votes in the contests of that party and in those of none: the party
-// selector where the ballot has one (its party's candidates in the following
-// contests are then marked by the ballot, as long as they fit), else each
-// contest's choice in turn, and one write-in.
+// selector where the ballot has one (which marks the party's candidates in
+// the contests that follow it, where they are no more than the contest
+// allows), one choice of each other contest in turn, and one write-in.
 
 #include <algorithm>
 #include <map>
@@ -40,19 +40,15 @@ std::vector<std::pair<int, std::vector<int>>> StationDistricts(const SampleElect
     return districts;
 }
 
-// Whether marking party in a selector keeps every following contest within
-// its maximum.
-bool SelectorFits(const SampleElection& e, const std::vector<int>& contests, int selector, int party) {
-    for (int contest : contests) {
-        if (e.RuleKind(contest) != 2 || e.TicketOf(contest) != e.TicketOf(selector))
-            continue;
-        int partyChoices = 0;
-        for (const electiongen::Choice* choice : e.Choices(contest))
-            partyChoices += choice->party == party ? 1 : 0;
-        if (partyChoices > e.Contest(contest).maxSelections)
-            return false;
+// The party's choices of a contest, by their places on the ballot.
+std::vector<int> PartyChoices(const SampleElection& e, int contest, int party) {
+    std::vector<int> places;
+    const auto choices = e.Choices(contest);
+    for (std::size_t c = 0; c < choices.size(); ++c) {
+        if (choices[c]->party == party)
+            places.push_back(static_cast<int>(c));
     }
-    return true;
+    return places;
 }
 
 // Touches and marks of a voter of party (0: none) on ballot; turn varies the
@@ -60,33 +56,32 @@ bool SelectorFits(const SampleElection& e, const std::vector<int>& contests, int
 // first contest that takes one.
 void PlanBallot(const SampleElection& e, int ballot, int party, int turn, const std::string& writeIn, Voter& voter) {
     const std::vector<int> contests = e.ContestsOf(ballot);
-    std::set<int> selectedTickets;  // groups whose selector was touched
+    std::set<int> markedBySelector;  // contests the party selector filled in
     bool wroteIn = writeIn.empty();
     for (int contest : contests) {
         const int kind = e.RuleKind(contest);
         const int ticket = e.TicketOf(contest);
         const std::vector<const electiongen::Choice*> choices = e.Choices(contest);
         if (kind == 1) {
-            for (std::size_t c = 0; c < choices.size() && party != 0; ++c) {
-                if (choices[c]->party != party || !SelectorFits(e, contests, contest, party))
+            const std::vector<int> selector = PartyChoices(e, contest, party);
+            if (party == 0 || selector.empty())
+                continue;
+            voter.touches.push_back({contest, selector.front()});
+            voter.marks.push_back({contest, selector.front()});
+            // The party's candidates are marked where they are no more than the
+            // contest allows; the other contests are left to the voter.
+            for (int following : contests) {
+                const std::vector<int> candidates = PartyChoices(e, following, party);
+                if (e.RuleKind(following) != 2 || e.TicketOf(following) != ticket || candidates.empty() ||
+                    static_cast<int>(candidates.size()) > e.Contest(following).maxSelections)
                     continue;
-                voter.touches.push_back({contest, static_cast<int>(c)});
-                voter.marks.push_back({contest, static_cast<int>(c)});
-                selectedTickets.insert(ticket);
-                for (int following : contests) {
-                    if (e.RuleKind(following) != 2 || e.TicketOf(following) != ticket)
-                        continue;
-                    const auto followingChoices = e.Choices(following);
-                    for (std::size_t f = 0; f < followingChoices.size(); ++f) {
-                        if (followingChoices[f]->party == party)
-                            voter.marks.push_back({following, static_cast<int>(f)});
-                    }
-                }
-                break;
+                markedBySelector.insert(following);
+                for (int place : candidates)
+                    voter.marks.push_back({following, place});
             }
             continue;
         }
-        if (kind == 4 || kind == 6 || (kind == 2 && selectedTickets.count(ticket)))
+        if (kind == 4 || kind == 6 || markedBySelector.count(contest))
             continue;
         const int contestParty = e.Contest(contest).party;
         if (contestParty != 0 && contestParty != party)
