@@ -52,8 +52,8 @@ public:
     // Every message box of the day, in order.
     const std::vector<std::string>& Boxes() const { return m_station.boxes.shown; }
 
-    // Where the station and every other program of the day keep their settings
-    // apart from their own roots: the station's is the day's base.
+    // The station's folders and settings. Its settings root is the day's
+    // base: the terminal and the tool use roots of their own while they run.
     station::Station& Fixture() { return m_station; }
 
 private:

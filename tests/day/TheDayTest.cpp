@@ -70,7 +70,7 @@ protected:
             ASSERT_TRUE(cards[v].has_value());
             const CardImage card = CardImage::Of(*cards[v]);
             if (!voter.WritesCard()) {
-                EXPECT_EQ(card.type, 0) << "a card was written before the worker was asked";
+                EXPECT_EQ(card.type, 0) << "the worker said No to the question: nothing may be written";
                 EXPECT_EQ(card.id, std::string(12, '\0'));
                 continue;
             }
