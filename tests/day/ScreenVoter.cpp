@@ -36,6 +36,15 @@ void ScreenVoter::ChooseLanguage() {
     testsupport::Touch(*view, Centre(view->StartButton()->rect));
 }
 
+void ScreenVoter::Vote() {
+    for (void (ScreenVoter::*step)() : {&ScreenVoter::Start, &ScreenVoter::CheckBallot, &ScreenVoter::MarkBallot,
+                                        &ScreenVoter::Cast}) {
+        (this->*step)();
+        if (::testing::Test::HasFatalFailure())
+            return;
+    }
+}
+
 void ScreenVoter::Start() {
     auto* view = dynamic_cast<CVoterInstrView*>(m_app.GetMainFrame()->GetActiveView());
     ASSERT_NE(view, nullptr) << m_voter.who << ": no instruction screen";

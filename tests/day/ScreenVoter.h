@@ -22,6 +22,14 @@ public:
 
     // On the language screen: the voter's language button, if any, then Start.
     void ChooseLanguage();
+    // From the instruction screen to the recorded ballot: Start, the ballot
+    // checked, marked and cast.
+    void Vote();
+
+    // The last page a touch of this voter was made on.
+    int DeepestPage() const { return m_deepestPage; }
+
+private:
     // On the instruction screen: Start.
     void Start();
     // On the ballot: it is the voter's ballot, with its contests.
@@ -30,11 +38,6 @@ public:
     void MarkBallot();
     // Next from the last page, then Record.
     void Cast();
-
-    // The last page a touch of this voter was made on.
-    int DeepestPage() const { return m_deepestPage; }
-
-private:
     CBallotView* BallotView() const;
     CBallot* Ballot() const;
     // The ballot's contests in ballot order.

@@ -150,46 +150,51 @@ void TerminalScene::OpenPolls() {
 }
 
 readersim::SimCard TerminalScene::Vote(const readersim::SimCard& card, const Voter& voter) {
+    ScreenVoter screen(*m_app, m_script, m_election, voter);
+    if (!ReachBallot(card, voter, screen))
+        return {};
+    if (voter.entry.audio) {
+        EXPECT_EQ(m_app->GetBallotId(), voter.ballot) << voter.who;
+    } else if (m_app->GetViewState() == CCastwellApp::kInstructions) {
+        screen.Vote();
+        m_deepestPage = std::max(m_deepestPage, screen.DeepestPage());
+    }
+    EXPECT_EQ(m_app->GetViewState(), CCastwellApp::kExit) << voter.who << ": the ballot was not cast";
+    const readersim::SimCard out = TakeCardOut();
+    LeaveExitScreen();
+    return out;
+}
+
+bool TerminalScene::ReachBallot(const readersim::SimCard& card, const Voter& voter, ScreenVoter& screen) {
     m_reader.With([&](readersim::ReaderModel& m) { m.Insert(card); });
+    // The audio ballot opens from the card rules or the language screen's Start.
     if (voter.entry.audio)
         m_script.Then<CAudiraDlg>([&](CAudiraDlg& dialog) { VoteByKeypad(dialog, *m_speaker, voter.keys); });
-    ScreenVoter screen(*m_app, m_script, m_election, voter);
     m_script.Run([&] {
         m_app->OnIdle(0);
         if (m_app->GetViewState() == CCastwellApp::kLanguageChoice)
             screen.ChooseLanguage();
     });
     if (::testing::Test::HasFatalFailure())
-        return {};
+        return false;
     const int reached = m_app->GetViewState();
     EXPECT_NE(reached, CCastwellApp::kPollsOpen) << voter.who << ": the card was given back without a ballot";
-    if (reached == CCastwellApp::kError || reached == CCastwellApp::kPartyChoice) {
-        ADD_FAILURE() << voter.who << ": the voter cannot go on, "
-                      << (reached == CCastwellApp::kError ? "the terminal shows its error screen: " + m_app->GetLastError()
-                                                          : "the ballot holds the party choice, yet the terminal asks for a party");
+    if (reached == CCastwellApp::kError) {
+        ADD_FAILURE() << voter.who << ": the terminal shows its error screen: " << m_app->GetLastError();
         m_stuck = true;
-        return {};
+    } else if (reached == CCastwellApp::kPartyChoice) {
+        ADD_FAILURE() << voter.who << ": the ballot holds the party choice, yet the terminal asks for a party";
+        m_stuck = true;
     }
-    if (voter.entry.audio) {
-        EXPECT_EQ(m_app->GetBallotId(), voter.ballot) << voter.who;
-    } else if (reached == CCastwellApp::kInstructions) {
-        screen.Start();
-        if (!::testing::Test::HasFatalFailure())
-            screen.CheckBallot();
-        if (!::testing::Test::HasFatalFailure())
-            screen.MarkBallot();
-        if (!::testing::Test::HasFatalFailure())
-            screen.Cast();
-        m_deepestPage = std::max(m_deepestPage, screen.DeepestPage());
-    }
-    EXPECT_EQ(m_app->GetViewState(), CCastwellApp::kExit) << voter.who << ": the ballot was not cast";
-    const readersim::SimCard out = m_reader.With([](readersim::ReaderModel& m) {
+    return !m_stuck;
+}
+
+readersim::SimCard TerminalScene::TakeCardOut() {
+    return m_reader.With([](readersim::ReaderModel& m) {
         EXPECT_FALSE(m.cardPresent) << "the card was not ejected";
         m.cardPresent = false;
         return m.card;
     });
-    LeaveExitScreen();
-    return out;
 }
 
 void TerminalScene::LeaveExitScreen() {

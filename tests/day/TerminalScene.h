@@ -25,6 +25,8 @@ class CCastwellApp;
 
 namespace day {
 
+class ScreenVoter;
+
 class TerminalScene {
 public:
     TerminalScene(const SampleElection& election, ModalScript& script, const std::filesystem::path& medium);
@@ -55,7 +57,10 @@ private:
     void WriteSettings(const SampleElection& election);
     void PresentAdministratorCard();
     void TouchAdminCommand(int id);
-    void TakeCardOut();
+    // The card in, and the screens before the ballot; false when the voter
+    // cannot go on.
+    bool ReachBallot(const readersim::SimCard& card, const Voter& voter, ScreenVoter& screen);
+    readersim::SimCard TakeCardOut();
     void LeaveExitScreen();
     std::filesystem::path Folder(const char* name) const { return m_disk / name; }
 
