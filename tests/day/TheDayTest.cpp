@@ -62,6 +62,25 @@ std::string RegistrationText() {
 
 class TheDay : public ::testing::TestWithParam<const char*> {
 protected:
+    // 1. Check-in: the station's cards, then the tool's.
+    void WriteCards(StationScene& station) {
+        station.Session([&](CCheckInDlg& dialog) {
+            station.AllowAudioBallots(dialog);
+            for (std::size_t v = 0; v < voters.size(); ++v) {
+                if (voters[v].writer == CardWriter::Station)
+                    cards[v] = station.WriteCard(dialog, voters[v]);
+            }
+        });
+        PassforgeScene passforge(*election, script);
+        for (std::size_t v = 0; v < voters.size(); ++v) {
+            if (voters[v].writer == CardWriter::Passforge) {
+                cards[v] = passforge.WriteCard(voters[v]);
+                EXPECT_FALSE(passforge.RegistrationFileLeft()) << "the registration file stays after its card";
+            }
+        }
+        CheckWrittenCards();
+    }
+
     // The cards as the station and the tool wrote them, by voter.
     void CheckWrittenCards() {
         for (std::size_t v = 0; v < voters.size(); ++v) {
@@ -84,9 +103,13 @@ protected:
         }
     }
 
-    // Every written card votes; each comes out disabled, and a disabled
-    // card is given back without a ballot.
-    void VoteAtTheTerminal(TerminalScene& terminal) {
+    // 2. The terminal: the polls opened, every card voted, the polls closed.
+    void VoteAtTheTerminal() {
+        TerminalScene terminal(*election, script, terminalMedium.path());
+        ASSERT_TRUE(terminal.Start());
+        terminal.OpenPolls();
+        if (HasFatalFailure())
+            return;
         std::optional<readersim::SimCard> usedCard;
         for (std::size_t v = 0; v < voters.size(); ++v) {
             if (!voters[v].WritesCard())
@@ -100,85 +123,15 @@ protected:
         }
         ASSERT_TRUE(usedCard);
         EXPECT_TRUE(terminal.GivesBack(*usedCard)) << "a used card is given back without a ballot";
+        if (election->Name() == "general") {
+            EXPECT_GT(terminal.DeepestPageTouched(), 0) << "no voter marked a second page";
+        }
+        terminalReport = terminal.ClosePolls();
+        terminalTables = terminal.Tables();
     }
 
-    std::vector<std::string> HistoryExpected() const {
-        std::vector<std::string> ids;
-        for (const Voter& voter : voters) {
-            if (voter.writer == CardWriter::Station && voter.WritesCard() && !voter.entry.challenged)
-                ids.push_back(voter.cardId + "/0");
-        }
-        return ids;
-    }
-
-    int BallotsCast() const {
-        int cast = 0;
-        for (const Voter& voter : voters)
-            cast += voter.WritesCard() ? 1 : 0;
-        return cast;
-    }
-
-    std::unique_ptr<SampleElection> election;
-    std::vector<Voter> voters;
-    std::vector<std::optional<readersim::SimCard>> cards;
-    std::unique_ptr<DayCount> count;
-};
-
-TEST_P(TheDay, EveryVoteCountsAlikeAtTheTerminalTheStationAndTheHost) {
-    election = std::make_unique<SampleElection>(GetParam());  // a missing sample fails here, by name
-    voters = DayOf(*election);
-    ASSERT_FALSE(voters.empty());
-    cards.resize(voters.size());
-    count = std::make_unique<DayCount>(*election);
-    ModalScript script;
-    testsupport::TempDir terminalMedium;
-    PrintedReport terminalReport, stationReport;
-    DayCount::Tables terminalTables;
-    QStringList loaded;
-    std::vector<std::pair<std::string, std::string>> challenged;
-    hostsim::HostSimulator host;
-    host.SetElectionModel(hostsim::ModelFromElection(election->Model()));
-    host.Start(0);
-
-    script.Run([&] {
-        // 1. Check-in: the station's cards, then the tool's.
-        StationScene station(*election, script);
-        station.Session([&](CCheckInDlg& dialog) {
-            station.AllowAudioBallots(dialog);
-            for (std::size_t v = 0; v < voters.size(); ++v) {
-                if (voters[v].writer == CardWriter::Station)
-                    cards[v] = station.WriteCard(dialog, voters[v]);
-            }
-        });
-        PassforgeScene passforge(*election, script);
-        for (std::size_t v = 0; v < voters.size(); ++v) {
-            if (voters[v].writer == CardWriter::Passforge) {
-                cards[v] = passforge.WriteCard(voters[v]);
-                EXPECT_FALSE(passforge.RegistrationFileLeft()) << "the registration file stays after its card";
-            }
-        }
-        CheckWrittenCards();
-        if (HasFatalFailure())
-            return;
-
-        // 2. The terminal: the polls opened, every card voted, the polls closed.
-        {
-            TerminalScene terminal(*election, script, terminalMedium.path());
-            ASSERT_TRUE(terminal.Start());
-            terminal.OpenPolls();
-            if (HasFatalFailure())
-                return;
-            VoteAtTheTerminal(terminal);
-            if (HasFatalFailure())
-                return;
-            terminalReport = terminal.ClosePolls();
-            terminalTables = terminal.Tables();
-            if (election->Name() == "general") {
-                EXPECT_GT(terminal.DeepestPageTouched(), 0) << "no voter marked a second page";
-            }
-        }
-
-        // 3. The terminal's medium at the station: loaded, reported, sent.
+    // 3. The terminal's medium at the station: loaded, reported, sent.
+    void CloseTheDayAtTheStation(StationScene& station) {
         station.Fixture().EmptyMedia();  // the station starts with no disk in the drive
         station.Session([&](CCheckInDlg& dialog) {
             loaded = station.LoadResults(dialog, terminalMedium.path());
@@ -191,56 +144,112 @@ TEST_P(TheDay, EveryVoteCountsAlikeAtTheTerminalTheStationAndTheHost) {
                   (std::vector<std::string>{
                       "A card has already been created for this voter ID.  Do you wish to continue?",
                       "Transfer Completed"}));
-    });
-    host.Stop();
-    if (HasFatalFailure())
-        return;
+        ASSERT_EQ(loaded.size(), 1);
+        EXPECT_TRUE(loaded[0].startsWith(QString("Machine: %1 Version: %2 #Ballots %3 (")
+                                             .arg(election->Model().header.counterBatchId)
+                                             .arg(election->Model().header.downloadVersion)
+                                             .arg(BallotsCast())))
+            << loaded[0].toStdString();
+        EXPECT_EQ(challenged, (std::vector<std::pair<std::string, std::string>>{{"Doe, Jane Q", "No"}}));
+    }
 
-    // 4. Everything against the test's own count.
-    const DayCount::Tables expected = count->TerminalTables();
-    EXPECT_EQ(terminalTables.votes, expected.votes) << "the terminal's [Total Votes]";
-    EXPECT_EQ(terminalTables.undervotes, expected.undervotes) << "the terminal's [Total Undervotes]";
-    EXPECT_EQ(terminalTables.ballotsCast, expected.ballotsCast) << "the terminal's [Ballots Cast]";
-    EXPECT_EQ(terminalTables.writeIns, expected.writeIns) << "the terminal's [WriteIn]";
-    const std::map<int, std::vector<std::string>> races = count->ReportRaces();
-    for (const PrintedReport* report : {&terminalReport, &stationReport}) {
-        SCOPED_TRACE(report == &terminalReport ? "the terminal's report" : "the station's report");
-        ASSERT_TRUE(report->printed);
-        EXPECT_EQ(report->ballotsCounted, count->BallotsCounted());
-        EXPECT_EQ(report->races.size(), races.size());
+    // 4. The terminal's tables, both reports and the upload against the count.
+    void ExpectTheCount() {
+        const DayCount::Tables expected = count->TerminalTables();
+        EXPECT_EQ(terminalTables.votes, expected.votes) << "the terminal's [Total Votes]";
+        EXPECT_EQ(terminalTables.undervotes, expected.undervotes) << "the terminal's [Total Undervotes]";
+        EXPECT_EQ(terminalTables.ballotsCast, expected.ballotsCast) << "the terminal's [Ballots Cast]";
+        EXPECT_EQ(terminalTables.writeIns, expected.writeIns) << "the terminal's [WriteIn]";
+        ExpectReport(terminalReport, "the terminal's report");
+        ExpectReport(stationReport, "the station's report");
+        ExpectUpload();
+    }
+
+    void ExpectReport(const PrintedReport& report, const std::string& which) {
+        SCOPED_TRACE(which);
+        ASSERT_TRUE(report.printed);
+        EXPECT_EQ(report.ballotsCounted, count->BallotsCounted());
+        const std::map<int, std::vector<std::string>> races = count->ReportRaces();
+        EXPECT_EQ(report.races.size(), races.size());
         for (const auto& [race, lines] : races) {
-            const auto printed = report->races.find(race);
-            EXPECT_EQ(printed == report->races.end() ? std::vector<std::string>() : printed->second, lines)
+            const auto printed = report.races.find(race);
+            EXPECT_EQ(printed == report.races.end() ? std::vector<std::string>() : printed->second, lines)
                 << "RACE # " << race;
         }
     }
 
-    ASSERT_EQ(loaded.size(), 1);
-    EXPECT_TRUE(loaded[0].startsWith(QString("Machine: %1 Version: %2 #Ballots %3 (")
-                                         .arg(election->Model().header.counterBatchId)
-                                         .arg(election->Model().header.downloadVersion)
-                                         .arg(BallotsCast())))
-        << loaded[0].toStdString();
-    EXPECT_EQ(challenged, (std::vector<std::pair<std::string, std::string>>{{"Doe, Jane Q", "No"}}));
-
-    const std::vector<hostsim::Entry> entries = host.Entries();
-    ASSERT_EQ(entries.size(), 1u);
-    const hostsim::Entry& upload = entries[0];
-    EXPECT_EQ(upload.ballots.size(), static_cast<std::size_t>(BallotsCast()));
-    EXPECT_TRUE(upload.problems.empty()) << ::testing::PrintToString(upload.problems);
-    const hostsim::Totals totals = count->HostTotals();
-    EXPECT_EQ(upload.recomputed.ballotsCast, totals.ballotsCast) << "recomputed by the host";
-    EXPECT_EQ(upload.recomputed.issueTallies, totals.issueTallies) << "recomputed by the host";
-    EXPECT_EQ(upload.recomputed.candidateVotes, totals.candidateVotes) << "recomputed by the host";
-    EXPECT_EQ(upload.sent, upload.recomputed) << "the totals sent and those the ballots make";
-    int challengedBallots = 0;
-    for (const hostsim::BallotRecord& ballot : upload.ballots) {
-        if (ballot.flags != 3)
-            continue;
-        ++challengedBallots;
-        EXPECT_EQ(ballot.voterText, RegistrationText()) << "a challenged ballot keeps its registration";
+    void ExpectUpload() {
+        const std::vector<hostsim::Entry> entries = host.Entries();
+        ASSERT_EQ(entries.size(), 1u);
+        const hostsim::Entry& upload = entries[0];
+        EXPECT_EQ(upload.ballots.size(), static_cast<std::size_t>(BallotsCast()));
+        EXPECT_TRUE(upload.problems.empty()) << ::testing::PrintToString(upload.problems);
+        const hostsim::Totals totals = count->HostTotals();
+        EXPECT_EQ(upload.recomputed.ballotsCast, totals.ballotsCast) << "recomputed by the host";
+        EXPECT_EQ(upload.recomputed.issueTallies, totals.issueTallies) << "recomputed by the host";
+        EXPECT_EQ(upload.recomputed.candidateVotes, totals.candidateVotes) << "recomputed by the host";
+        EXPECT_EQ(upload.sent, upload.recomputed) << "the totals sent and those the ballots make";
+        int challengedBallots = 0;
+        for (const hostsim::BallotRecord& ballot : upload.ballots) {
+            if (ballot.flags != 3)
+                continue;
+            ++challengedBallots;
+            EXPECT_EQ(ballot.voterText, RegistrationText()) << "a challenged ballot keeps its registration";
+        }
+        EXPECT_EQ(challengedBallots, 1) << "the challenged voter's ballot, stored challenged";
     }
-    EXPECT_EQ(challengedBallots, 1) << "the challenged voter's ballot, stored challenged";
+
+    std::vector<std::string> HistoryExpected() const {
+        std::vector<std::string> ids;
+        for (const Voter& voter : voters) {
+            if (voter.writer == CardWriter::Station && voter.WritesCard() && !voter.entry.challenged)
+                ids.push_back(voter.cardId + "/0");
+        }
+        return ids;
+    }
+
+    // The ballots in the terminal's results file, the challenged one too.
+    int BallotsCast() const {
+        int cast = 0;
+        for (const Voter& voter : voters)
+            cast += voter.WritesCard() ? 1 : 0;
+        return cast;
+    }
+
+    std::unique_ptr<SampleElection> election;
+    std::vector<Voter> voters;
+    std::vector<std::optional<readersim::SimCard>> cards;  // as written, by voter
+    std::unique_ptr<DayCount> count;
+    ModalScript script;
+    testsupport::TempDir terminalMedium;
+    hostsim::HostSimulator host;
+    // What the day left.
+    PrintedReport terminalReport, stationReport;
+    DayCount::Tables terminalTables;
+    QStringList loaded;
+    std::vector<std::pair<std::string, std::string>> challenged;
+};
+
+TEST_P(TheDay, EveryVoteCountsAlikeAtTheTerminalTheStationAndTheHost) {
+    election = std::make_unique<SampleElection>(GetParam());  // a missing sample fails here, by name
+    voters = DayOf(*election);
+    ASSERT_FALSE(voters.empty());
+    cards.resize(voters.size());
+    count = std::make_unique<DayCount>(*election);
+    host.SetElectionModel(hostsim::ModelFromElection(election->Model()));
+    host.Start(0);
+
+    script.Run([&] {
+        StationScene station(*election, script);
+        WriteCards(station);
+        if (!HasFatalFailure())
+            VoteAtTheTerminal();
+        if (!HasFatalFailure())
+            CloseTheDayAtTheStation(station);
+    });
+    host.Stop();
+    if (!HasFatalFailure())
+        ExpectTheCount();
 }
 
 std::string SampleName(const ::testing::TestParamInfo<const char*>& info) {
