@@ -177,6 +177,9 @@ private:
 };
 
 // The modeless notice of the touch message dialog, closed when the object goes.
+// While it is up no idle turn runs: putting it on the screen lets events
+// through, and a turn would poll the card reader in the middle of the work
+// the notice announces.
 class CAdminView::CNotice {
 public:
     CNotice(CAdminView& view, const std::string& text) {
@@ -192,6 +195,7 @@ public:
     CNotice& operator=(const CNotice&) = delete;
 
 private:
+    CModalScope m_noTurns;
     std::unique_ptr<CMessageDlg> m_dialog;
 };
 
