@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "../TouchPoints.h"
 #include "../VotingFixture.h"
 #include "Kiosk.h"
 #include "ballot/Ballot.h"
@@ -34,19 +35,6 @@ using xvfbtest::Kiosk;
 using xvfbtest::XvfbSession;
 
 namespace {
-
-QPoint Centre(const RECT& r) {
-    return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-}
-
-QPoint KeyCentre(CKeyGrid& grid, const std::string& caption) {
-    for (const auto& key : grid.Keys()) {
-        if (key->text == caption)
-            return key->rect.ToQRect().center();
-    }
-    ADD_FAILURE() << "no key " << caption;
-    return {};
-}
 
 // Where the steps touch, found on the same screens built here at the
 // kiosk's size (every screen and dialog fills the screen from its top left).
@@ -98,7 +86,7 @@ protected:
         auto* instructions = dynamic_cast<CVoterInstrView*>(app->GetMainFrame()->GetActiveView());
         EXPECT_NE(instructions, nullptr) << app->GetLastError();
         if (instructions)
-            places.start = Centre(instructions->GetStartButton()->rect);
+            places.start = CentreOf(instructions->GetStartButton()->rect);
         app->SetViewState(CCastwellApp::kBallot);
         CBallot& ballot = *Doc().GetBallot();
         CIssue& mayor = *ballot.GetIssue(0, 0);
@@ -112,9 +100,9 @@ protected:
         ballot.TurnPage(trustee.page);
         for (int c = 0; c < trustee.GetConsiderationCount(); ++c) {
             if (trustee.GetConsideration(c)->IsWriteIn())
-                places.writeIn = Centre(trustee.GetConsideration(c)->rect);
+                places.writeIn = CentreOf(trustee.GetConsideration(c)->rect);
         }
-        places.next = Centre(ballot.navBar->nextButton->rect);
+        places.next = CentreOf(ballot.navBar->nextButton->rect);
         {
             auto texts = Texts();
             CWriteInDlg writeIn(&Doc(), app->GetLanguageId(), frame);
@@ -124,12 +112,12 @@ protected:
             writeIn.OnInitDialog();
             places.letterL = KeyCentre(*writeIn.GetKeyGrid(), "L");
             places.letterE = KeyCentre(*writeIn.GetKeyGrid(), "E");
-            places.writeInDone = Centre(writeIn.GetButton()->rect);
+            places.writeInDone = CentreOf(writeIn.GetButton()->rect);
         }
         {
             CRecordVoteDlg record(&Doc(), frame);
             record.OnInitDialog();
-            places.record = Centre(record.GetRecordButton()->rect);
+            places.record = CentreOf(record.GetRecordButton()->rect);
         }
         for (int n = 0; n < 3; ++n) {
             CMessageDlg notice;
