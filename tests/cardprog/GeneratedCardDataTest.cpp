@@ -49,6 +49,10 @@ TEST(GeneratedCardData, ElectionsLoadWithTheirIds) {
     for (const CPrecinctRecord* precinct : primary.m_precinctList)
         EXPECT_EQ(precinct->m_key, std::to_string(precinct->m_level2));
 
+    const CCardData inBallot = Generate("open-primary-inballot");
+    EXPECT_EQ(inBallot.m_electionNumber, 20260818);
+    EXPECT_EQ(inBallot.m_precinctList.size(), 3u);
+
     const CCardData general = Generate("general");
     EXPECT_EQ(general.m_partyList.size(), 3u);
     EXPECT_GT(general.m_precinctList.size(), 1u);

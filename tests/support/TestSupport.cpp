@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <iterator>
 #include <stdexcept>
 
@@ -47,6 +48,9 @@ fs::path SourcePath(const std::string& relative) {
 }
 
 void SaveFuzzSeed(const std::string& target, const std::string& name, const std::string& bytes) {
+    // A seed under a name no target has would never be fuzzed.
+    EXPECT_TRUE(fs::exists(SourcePath("tests/fuzz/fuzz_" + target + ".cpp")))
+        << "no fuzz target fuzz_" << target << " for the seed " << name;
     WriteFileBytes(ArtifactPath("fuzz-seeds/" + target + "/" + name), bytes);
 }
 

@@ -44,7 +44,9 @@ std::filesystem::path ArtifactPath(const std::string& name);
 // The source tree's root, for sample data under tools/ and tests/.
 std::filesystem::path SourcePath(const std::string& relative);
 
-// A seed for the fuzz target <target>: written to build/artifacts/fuzz-seeds/<target>/<name>.
+// A seed for the fuzz target fuzz_<target>: written to
+// build/artifacts/fuzz-seeds/<target>/<name>. A target without a fuzz program
+// fails the test.
 void SaveFuzzSeed(const std::string& target, const std::string& name, const std::string& bytes);
 
 std::string ReadFileBytes(const std::filesystem::path& file);

@@ -17,7 +17,7 @@
 #include "election/ElectionInfo.h"
 #include "election/ui/ElectionDoc.h"
 #include "platform/DaoDatabase.h"
-#include "terminal/StandIns.h"
+#include "StandIns.h"
 
 namespace terminaltest {
 
