@@ -776,7 +776,13 @@ TEST_F(AdminViewTest, ADrawingFailureIsAuditedAndShowsTheErrorScreen) {
         Started();
         app->GetMainFrame()->showNormal();
         PutDownloadOnMedium();
-        std::function<void()> failure = fail;
+        // The screen is drawn already while the load's notice goes up; the
+        // failure comes once the election (and its audit log) is open.
+        std::function<void()> failing = fail;
+        std::function<void()> failure = [this, failing] {
+            if (Doc().IsElectionOpen())
+                failing();
+        };
         app->SetViewFactory(CCastwellApp::kAdministrator, [&failure](QWidget* parent) -> CFormView* {
             auto* view = new FailingDrawAdminView(parent);
             view->fail = failure;
