@@ -22,12 +22,21 @@ TempDir::~TempDir() {
     fs::remove_all(m_path, ignored);
 }
 
-ScopedRegistryRoot::ScopedRegistryRoot() {
+ScopedRegistryRoot::ScopedRegistryRoot() : m_fresh(std::in_place) {
+    m_root = m_fresh->path();
     if (const char* previous = std::getenv("MARVESSA_REGISTRY")) {
         m_previous = previous;
         m_hadPrevious = true;
     }
-    setenv("MARVESSA_REGISTRY", m_dir.path().c_str(), 1);
+    setenv("MARVESSA_REGISTRY", m_root.c_str(), 1);
+}
+
+ScopedRegistryRoot::ScopedRegistryRoot(fs::path root) : m_root(std::move(root)) {
+    if (const char* previous = std::getenv("MARVESSA_REGISTRY")) {
+        m_previous = previous;
+        m_hadPrevious = true;
+    }
+    setenv("MARVESSA_REGISTRY", m_root.c_str(), 1);
 }
 
 ScopedRegistryRoot::~ScopedRegistryRoot() {

@@ -2,6 +2,7 @@
 // Helpers shared by every test program.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace testsupport {
@@ -24,16 +25,21 @@ private:
     std::filesystem::path m_path;
 };
 
-// Points MARVESSA_REGISTRY at a fresh, empty settings store for the life of
-// the object and restores the previous root afterwards.
+// Points MARVESSA_REGISTRY at a fresh, empty settings store (or at the given
+// one, which it leaves in place) for the life of the object and restores the
+// previous root afterwards.
 class ScopedRegistryRoot {
 public:
     ScopedRegistryRoot();
+    explicit ScopedRegistryRoot(std::filesystem::path root);
     ~ScopedRegistryRoot();
-    const std::filesystem::path& path() const { return m_dir.path(); }
+    ScopedRegistryRoot(const ScopedRegistryRoot&) = delete;
+    ScopedRegistryRoot& operator=(const ScopedRegistryRoot&) = delete;
+    const std::filesystem::path& path() const { return m_root; }
 
 private:
-    TempDir m_dir;
+    std::optional<TempDir> m_fresh;
+    std::filesystem::path m_root;
     std::string m_previous;
     bool m_hadPrevious = false;
 };

@@ -2,10 +2,10 @@
 
 #include <sqlite3.h>
 
+#include "AuditEntries.h"
 #include "cardlib/Passlet.h"
 #include "checkin/cardwait/CardRunWaits.h"
 #include "election/util/BuildSettings.h"
-#include "election/AuditFile.h"
 #include "election/BallotResultsFile.h"
 #include "election/ui/ElectionDoc.h"
 #include "election/util/ProgramVariant.h"
@@ -186,16 +186,7 @@ std::vector<std::string> Station::AuditTexts() const {
     if (!doc.ReadHeaderFromDatabase(header))
         return {};
     header.CounterBatchKey = -1;
-    CAuditFile file(header, ElectionFolder(), "");
-    file.Open(CRedundantRecordFile::modeOpenExisting);
-    std::vector<std::string> texts;
-    for (int n = 1; n <= file.GetHeader().recordCount; ++n) {
-        std::string entry;
-        file.GetEntry(n, entry, CRedundantRecordFile::mainCopy);
-        const std::size_t dash = entry.find(" - ");
-        texts.push_back(dash == std::string::npos ? entry : entry.substr(dash + 3));
-    }
-    return texts;
+    return testsupport::AuditEntryTexts(header, ElectionFolder());
 }
 
 std::vector<std::string> Station::HistoryIds() const {
