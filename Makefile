@@ -18,7 +18,8 @@ FUZZ_SECONDS ?= 60
 PACKAGES := g++ clang libclang-rt-14-dev cmake ninja-build pkg-config \
 	qt6-base-dev libgl-dev libsqlite3-dev sqlite3 zlib1g-dev libasound2-dev libssl-dev \
 	fonts-liberation fonts-dejavu-core libfontconfig-dev libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev \
-	poppler-utils gzip python3 xauth espeak-ng
+	poppler-utils gzip python3 xauth espeak-ng \
+	xvfb libxtst-dev qt6-qpa-plugins
 
 SUDO := $(if $(filter 0,$(shell id -u)),,sudo)
 

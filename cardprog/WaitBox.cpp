@@ -2,9 +2,9 @@
 
 #include <QLabel>
 
-#include "checkin/cardwait/CardWaitDlg.h"
 #include "platform/qt/AnsiText.h"
 #include "platform/qt/DialogTemplate.h"
+#include "platform/qt/ShowWindow.h"
 
 namespace {
 
@@ -33,8 +33,6 @@ void CWaitBox::ShowText(const std::string& text, QWidget* parent) {
     m_text->setText(AnsiToQString(text));
     if (parent)
         setParent(parent, windowFlags());
-    show();
     CDialogTemplate::CenterOnScreen(this);
-    repaint();
-    CCardWaitDlg::PumpPaintEvents();
+    ShowPaintedNow(*this);
 }

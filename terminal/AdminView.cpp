@@ -156,6 +156,9 @@ bool IsAtOrBelow(const fs::path& inner, const fs::path& outer) {
 }  // namespace
 
 // The modeless notice of the touch message dialog, closed when the object goes.
+// While it is up no idle turn runs: putting it on the screen lets events
+// through, and a turn would poll the card reader in the middle of the work
+// the notice announces.
 class CAdminView::CNotice {
 public:
     CNotice(CAdminView& view, const std::string& text) {
@@ -171,6 +174,7 @@ public:
     CNotice& operator=(const CNotice&) = delete;
 
 private:
+    CModalScope m_noTurns;
     std::unique_ptr<CMessageDlg> m_dialog;
 };
 

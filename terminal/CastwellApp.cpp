@@ -21,6 +21,7 @@
 #include "election/util/TokenArchive.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
+#include "platform/qt/ShowWindow.h"
 #include "terminal/AdminView.h"
 #include "terminal/AudiraDlg.h"
 #include "terminal/BallotView.h"
@@ -149,7 +150,7 @@ bool CCastwellApp::InitInstance(bool showSplash) {
     try {
         m_frame = std::make_unique<CMainFrame>();
         m_frame->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-        m_frame->showMaximized();
+        ShowOverWholeScreen(*m_frame);
 
         static CSplashFilter splashFilter;
         if (QCoreApplication* app = QCoreApplication::instance()) {

@@ -6,6 +6,7 @@
 
 #include "platform/qt/AnsiText.h"
 #include "platform/qt/DialogTemplate.h"
+#include "platform/qt/ShowWindow.h"
 
 namespace {
 
@@ -25,9 +26,8 @@ CCardWaitDlg::CCardWaitDlg(QWidget* parent) : QDialog(parent) {
     m_status = static_cast<QLabel*>(GetDlgItem(this, IDC_STATUS));
     m_status->setAlignment(Qt::AlignCenter);
     setModal(false);
-    show();
     CDialogTemplate::CenterOnScreen(this);
-    PumpPaintEvents();
+    ShowPaintedNow(*this);
 }
 
 CCardWaitDlg::~CCardWaitDlg() {

@@ -6,6 +6,7 @@
 #include "platform/MessageBox.h"
 #include "platform/qt/AnsiText.h"
 #include "platform/qt/DialogTemplate.h"
+#include "platform/qt/ShowWindow.h"
 
 namespace {
 
@@ -92,8 +93,7 @@ bool CMessageDlg::CreateModeless(const std::string& text) {
     setModal(false);
     DoDataExchange();
     CDialogTemplate::CenterOnScreen(this);
-    show();
-    repaint();
+    ShowPaintedNow(*this);
     return isVisible();
 }
 

@@ -19,8 +19,9 @@ public:
     // modally and returns the result code of the button pressed (or of
     // Escape).
     int DoModalWithMode(const std::string& text, int mode);
-    // Shows text without buttons, modelessly and without parent, painted at
-    // once. The caller destroys the window when the work is done.
+    // Shows text without buttons, modelessly and without parent, painted on
+    // the screen before it returns (the caller's work may block the event
+    // loop). The caller destroys the window when the work is done.
     bool CreateModeless(const std::string& text);
 
     // Puts the text into its control, then shows and labels the buttons of

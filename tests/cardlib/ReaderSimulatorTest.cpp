@@ -35,6 +35,38 @@ TEST(ReaderSimulator, BinaryReaderAnswersStatusPowerAndSwitches) {
     EXPECT_NE(plain.Answer(readersim::BinaryFrame({'8'}))[4], 0x70);
 }
 
+// A reader that holds an ejected card in its mouth reports the card path
+// blocked until someone takes the card; the card library's wait for a clear
+// path (PLIsCardClear) waits that long.
+TEST(ReaderSimulator, AnEjectedCardHeldInTheMouthBlocksThePathUntilTaken) {
+    struct Case {
+        Kind kind;
+        Bytes eject, switches;
+        Bytes clear, blocked;  // the switch replies
+    };
+    const Case cases[] = {
+        {Kind::BinaryMotor, readersim::BinaryFrame({'}'}), readersim::BinaryFrame({'8'}), readersim::BinaryFrame({0x70}),
+         readersim::BinaryFrame({0x71})},
+        {Kind::HexMotor, readersim::HexFrame(0x60, 0x32, {}), readersim::HexFrame(0x60, 0x3A, {}),
+         readersim::HexText(readersim::HexFrame(0x60, 0x00, {0x07})),
+         readersim::HexText(readersim::HexFrame(0x60, 0x00, {0x06}))},
+    };
+    for (const Case& c : cases) {
+        for (bool hold : {false, true}) {
+            SCOPED_TRACE(std::string(readersim::IsBinary(c.kind) ? "binary" : "hex") + (hold ? ", held" : ""));
+            ReaderModel model(c.kind);
+            model.holdEjectedCard = hold;
+            model.Insert(readersim::GenericCard());
+            EXPECT_EQ(model.Answer(c.switches), c.clear);
+            model.Answer(c.eject);
+            EXPECT_FALSE(model.cardPresent);
+            EXPECT_EQ(model.Answer(c.switches), hold ? c.blocked : c.clear);
+            model.Take();
+            EXPECT_EQ(model.Answer(c.switches), c.clear);
+        }
+    }
+}
+
 TEST(ReaderSimulator, BinaryReaderRunsCardOrdersOnItsMemory) {
     ReaderModel model(Kind::BinaryMotor);
     model.cardPresent = true;

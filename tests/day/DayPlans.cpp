@@ -98,6 +98,13 @@ std::vector<Voter> GeneralDay() {
          .marks = {{2, 2}, {4, 0}, {4, 4}, {9, 1}, {10, 0}}},
         {.who = "the first voter again",
          .entry = {.voterId = "2001", .askedAgain = true}},
+        {.who = "a card made by the card programming tool",
+         .writer = CardWriter::Passforge,
+         .registrationLine = "102          NP",
+         .cardId = "Disabled", .level1 = 1, .level2 = 102, .party = 0,
+         .ballot = 1,
+         .touches = {{2, 0}, {10, 1}},
+         .marks = {{2, 0}, {10, 1}}},
     };
 }
 

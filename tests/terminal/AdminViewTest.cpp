@@ -536,6 +536,26 @@ TEST_F(AdminViewTest, ADayAtThePollsLeavesItsAuditTrailInBothCopies) {
     }
 }
 
+// The notice that asks for the administrator's card waits for the screen to
+// show it; meanwhile no idle turn may read the card that is about to be
+// ejected (the closed screen would ask for its PIN again).
+TEST_F(AdminViewTest, NoCardIsReadWhileTheRemoveCardNoticeGoesUp) {
+    PutDownloadOnMedium();
+    MakeApp().openElection = true;
+    ASSERT_TRUE(app->InitInstance(false));  // the idle driver runs
+    reader.card = ScriptedCard{true, 0x04, "ADMIN1", "1234", 0, -1, -1, -1, -1, {}};
+    app->GetIdleDriver()->RunTurn();
+    Pump();
+    CAdminView* view = View();
+    ASSERT_NE(view, nullptr) << app->GetLastError();
+    ASSERT_EQ(pinDialogs, 1);
+    view->OnExitAdmin();
+    EXPECT_EQ(view->Notices().back(), "Please remove administrator card");
+    EXPECT_EQ(app->GetViewState(), CCastwellApp::kClosed);
+    EXPECT_FALSE(reader.card.present);
+    EXPECT_EQ(pinDialogs, 1) << "the card was read again while the notice went up";
+}
+
 TEST_F(AdminViewTest, AudiraOpensThePollsOnlyBeforeAndDuringCounting) {
     struct Case {
         int status;  // 1: no election
@@ -756,7 +776,13 @@ TEST_F(AdminViewTest, ADrawingFailureIsAuditedAndShowsTheErrorScreen) {
         Started();
         app->GetMainFrame()->showNormal();
         PutDownloadOnMedium();
-        std::function<void()> failure = fail;
+        // The screen is drawn already while the load's notice goes up; the
+        // failure comes once the election (and its audit log) is open.
+        std::function<void()> failing = fail;
+        std::function<void()> failure = [this, failing] {
+            if (Doc().IsElectionOpen())
+                failing();
+        };
         app->SetViewFactory(CCastwellApp::kAdministrator, [&failure](QWidget* parent) -> CFormView* {
             auto* view = new FailingDrawAdminView(parent);
             view->fail = failure;

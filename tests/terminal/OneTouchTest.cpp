@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "TouchInput.h"
+#include "TouchPoints.h"
 #include "VotingFixture.h"
 #include "ballot/Ballot.h"
 #include "ballot/ButtonElement.h"
@@ -27,19 +28,6 @@ using namespace terminaltest;
 using testsupport::TouchPace;
 
 namespace {
-
-QPoint Centre(const RECT& r) {
-    return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-}
-
-QPoint KeyCentre(CKeyGrid& grid, const std::string& caption) {
-    for (const auto& key : grid.Keys()) {
-        if (key->text == caption)
-            return key->rect.ToQRect().center();
-    }
-    ADD_FAILURE() << "no key " << caption;
-    return {};
-}
 
 // Runs answer on the modal dialog of class Dialog once it runs (a touch's
 // press may let queued calls run before its release opens the dialog).
@@ -134,7 +122,7 @@ TEST_F(OneTouchTest, AQuickSecondTouchActsAsATouchApartOnEverySurface) {
          [&] {
              CBallotView& view = Ballot();
              view.repaint();
-             return Target{&view, Centre(Mayor().GetConsideration(0)->rect)};
+             return Target{&view, CentreOf(Mayor().GetConsideration(0)->rect)};
          },
          [&] { return States(Mayor()); }, "00"},
         {"a vote box on the readiness test's ballot",
@@ -143,7 +131,7 @@ TEST_F(OneTouchTest, AQuickSecondTouchActsAsATouchApartOnEverySurface) {
              readiness = std::make_unique<CBallotTestDlg>(app->GetBallotId(), 1, &Doc(), app->GetMainFrame());
              EXPECT_TRUE(readiness->OnInitDialog()) << readiness->GetLastError();
              ShowOverFrame(*readiness);
-             return Target{readiness.get(), Centre(Mayor().GetConsideration(0)->rect)};
+             return Target{readiness.get(), CentreOf(Mayor().GetConsideration(0)->rect)};
          },
          [&] { return States(Mayor()); }, "00"},
         {"a letter of the write-in keyboard",
@@ -221,9 +209,9 @@ TEST_F(OneTouchTest, AWriteInTypedAtANaturalPaceIsRecordedAsTyped) {
         testsupport::Touch(dialog, KeyCentre(keys, "E"), TouchPace::Quick);
         EXPECT_EQ(dialog.m_typedName, "LEE");
         typed = true;
-        testsupport::Touch(dialog, Centre(dialog.GetButton()->rect));
+        testsupport::Touch(dialog, CentreOf(dialog.GetButton()->rect));
     });
-    testsupport::Touch(view, Centre(choice->rect));
+    testsupport::Touch(view, CentreOf(choice->rect));
     ASSERT_TRUE(typed);
     EXPECT_EQ(choice->GetWriteInValue(0), "LEE");
 
@@ -231,9 +219,9 @@ TEST_F(OneTouchTest, AWriteInTypedAtANaturalPaceIsRecordedAsTyped) {
     ballot.TurnPage(ballot.GetLastPage());
     view.repaint();
     WhenModal<CRecordVoteDlg>([](CRecordVoteDlg& dialog) {
-        testsupport::Touch(dialog, Centre(dialog.GetRecordButton()->rect));
+        testsupport::Touch(dialog, CentreOf(dialog.GetRecordButton()->rect));
     });
-    testsupport::Touch(view, Centre(ballot.navBar->nextButton->rect));
+    testsupport::Touch(view, CentreOf(ballot.navBar->nextButton->rect));
     ASSERT_EQ(app->GetViewState(), CCastwellApp::kExit) << app->GetLastError();
 
     const std::vector<CBallotRecord> main = MainBallots();

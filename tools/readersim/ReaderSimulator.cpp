@@ -78,6 +78,18 @@ void ReaderModel::Insert(const SimCard& inserted) {
     card = inserted;
     card.Reset();
     cardPresent = true;
+    cardInMouth = false;
+    powered = false;
+}
+
+void ReaderModel::Take() {
+    cardPresent = false;
+    cardInMouth = false;
+}
+
+void ReaderModel::Eject() {
+    cardInMouth = holdEjectedCard && cardPresent;
+    cardPresent = false;
     powered = false;
 }
 
@@ -145,8 +157,7 @@ Bytes ReaderModel::AnswerBinary(const Bytes& request) {
     case '$':
         return BinaryFrame({static_cast<std::uint8_t>((cardPresent ? 0x02 : 0) | (doorOpen ? 0x04 : 0))});
     case '}':
-        cardPresent = false;
-        powered = false;
+        Eject();
         doorOpen = true;
         return status('^');
     case '{':
@@ -155,7 +166,8 @@ Bytes ReaderModel::AnswerBinary(const Bytes& request) {
     case '8':
         if (kind == Kind::BinaryPlain)
             return status('!');  // no switches to report
-        return BinaryFrame({binarySwitches});
+        // Bit value 1 marks a blocked card path.
+        return BinaryFrame({static_cast<std::uint8_t>(binarySwitches | (cardInMouth ? 0x01 : 0x00))});
     case 'L': case 'l': case 'M': case 'm': case 'A': case 'a': case 'B':
         lamps.push_back(std::string(1, static_cast<char>(payload[0])));
         return status('^');
@@ -178,8 +190,7 @@ Bytes ReaderModel::AnswerHex(const Bytes& frame) {
     case 0x32: case 0x33:
         if (!transport)
             return reply(0x16);
-        cardPresent = false;
-        powered = false;
+        Eject();
         return reply(0x00);
     case 0x34: doorOpen = true; return reply(0x00);
     case 0x35: doorOpen = false; return reply(0x00);
@@ -189,7 +200,8 @@ Bytes ReaderModel::AnswerHex(const Bytes& frame) {
     case 0x3A:
         if (!transport)
             return reply(0x16);  // no switches to report
-        return reply(0x00, {hexSwitches});
+        // A clear path has flags 7; the card in the mouth clears bit value 1.
+        return reply(0x00, {static_cast<std::uint8_t>(cardInMouth ? hexSwitches & ~0x01 : hexSwitches)});
     case 0x4D: powered = false; card.Reset(); return reply(0x00);
     case 0x6E: {
         // Memory cards without codes do not answer this reader's power-on.

@@ -54,6 +54,8 @@ public:
 
     // Puts a card in the reader (it is present and unpowered).
     void Insert(const SimCard& card);
+    // Someone takes the card, from the slot or from the mouth.
+    void Take();
 
     Kind kind;
     SimCard card;  // the card in the reader, when cardPresent
@@ -63,6 +65,10 @@ public:
     bool mute = false;  // answers nothing from now on (an unplugged reader)
     std::uint8_t binarySwitches = 0x70;  // path clear
     std::uint8_t hexSwitches = 0x07;
+    // An ejected card stays in the reader's mouth, the card path blocked,
+    // until it is taken (as at a kiosk); otherwise it is gone at once.
+    bool holdEjectedCard = false;
+    bool cardInMouth = false;
     Bytes identity = {0x01, 0x00, 0x05, 0x00};  // reply bytes 3 to 6
     std::vector<std::string> lamps;  // lamp and mode letters received, in order
 
@@ -74,6 +80,7 @@ public:
     bool escAckFirst = false;   // 'S' is answered with ACK, then the status text
 
 private:
+    void Eject();
     Bytes AnswerBinary(const Bytes& request);
     Bytes AnswerHex(const Bytes& frame);
     Bytes AnswerEscape(char letter);

@@ -1,16 +1,17 @@
 // Serves a simulated card reader on a pseudo-terminal until standard input
 // ends, for demonstrations: point the COMn setting at the printed path.
 //
-//   marvessa_readersim [binary-motor|binary-plain|hex-plain|hex-motor|hex-0700|escape|silent] [--card]
+//   marvessa_readersim [binary-motor|binary-plain|hex-plain|hex-motor|hex-0700|escape|silent] [--card] [--mouth]
 //
 // --card starts with a card of no particular kind in the reader (any order
-// class, one flat memory).
+// class, one flat memory). --mouth keeps an ejected card in the reader's
+// mouth, the card path blocked, until `remove` takes it.
 //
 // Commands on standard input, one a line:
 //   insert <2|4|5|track> <blank|half|voter|challenged|admin|cancelled|foreign>
 //   insert damaged <answer|write|track>
 //   reinsert       the card that was in the reader last, as it is now
-//   remove
+//   remove         takes the card out of the reader or its mouth
 //   print          the memory of the card in the reader, as a hex dump
 
 #include <cstdio>
@@ -79,19 +80,23 @@ int main(int argc, char** argv) {
         {"silent", readersim::Kind::Silent}};
     readersim::Kind kind = readersim::Kind::BinaryMotor;
     bool card = false;
+    bool mouth = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--card") {
             card = true;
+        } else if (arg == "--mouth") {
+            mouth = true;
         } else if (readers.count(arg)) {
             kind = readers.at(arg);
         } else {
-            std::fprintf(stderr, "usage: %s [binary-motor|binary-plain|hex-plain|hex-motor|hex-0700|escape|silent] [--card]\n",
+            std::fprintf(stderr, "usage: %s [binary-motor|binary-plain|hex-plain|hex-motor|hex-0700|escape|silent] [--card] [--mouth]\n",
                          argv[0]);
             return 2;
         }
     }
     readersim::PtyReader reader(kind);
+    reader.With([mouth](readersim::ReaderModel& m) { m.holdEjectedCard = mouth; });
     if (card)
         reader.With([](readersim::ReaderModel& m) { m.Insert(readersim::GenericCard()); });
     std::printf("%s\n", reader.DevicePath().c_str());
@@ -111,7 +116,7 @@ int main(int argc, char** argv) {
         } else if (command == "reinsert") {
             reader.With([](readersim::ReaderModel& m) { m.Insert(m.card); });
         } else if (command == "remove") {
-            reader.With([](readersim::ReaderModel& m) { m.cardPresent = false; });
+            reader.With([](readersim::ReaderModel& m) { m.Take(); });
         } else if (command == "print") {
             const std::string dump = reader.With([](readersim::ReaderModel& m) {
                 if (!m.cardPresent)

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 
 #include <functional>
@@ -132,6 +133,20 @@ TEST(MessageDlgTest, TheModelessNoticeHasNoButtonAndCannotBeClosedByTheUser) {
     dlg->close();
     EXPECT_TRUE(dlg->isVisible());
     delete dlg;
+}
+
+// The notice goes up before work that blocks the event loop: it is on the
+// screen, painted, when CreateModeless returns, not only once the loop runs
+// again.
+TEST(MessageDlgTest, TheModelessNoticeIsPaintedOnTheScreenWhenCreateModelessReturns) {
+    CMessageDlg dlg;
+    ASSERT_TRUE(dlg.CreateModeless("Please remove administrator card"));
+    const QRect area = dlg.geometry();
+    const QImage onScreen = dlg.screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+    ASSERT_FALSE(onScreen.isNull()) << "the notice is not on the screen";
+    EXPECT_TRUE(onScreen.convertToFormat(QImage::Format_RGB32) ==
+                dlg.grab().toImage().convertToFormat(QImage::Format_RGB32))
+        << "the screen does not show the notice";
 }
 
 TEST(MessageDlgTest, TheCheckInStationRelabelsTheCancelButton) {

@@ -1,0 +1,80 @@
+#pragma once
+// The castwell program on an X server of the test's own, with everything it
+// uses made afresh as the demo makes it: a plain folder as the medium holding
+// the minimal sample's download, the reader simulator on COM1 (holding an
+// ejected card in its mouth until it is taken), a fresh settings root. The
+// test puts cards in and out, touches the screen through the X server, and
+// looks at what the server shows; screenshots go to build/artifacts/xvfb/.
+
+#include <QImage>
+#include <QPoint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ChildProcess.h"
+#include "TestSupport.h"
+#include "XvfbSession.h"
+
+namespace xvfbtest {
+
+class Kiosk {
+public:
+    // Starts the X server; Start starts the reader simulator and castwell.
+    Kiosk();
+    ~Kiosk();
+    void Start();
+
+    XvfbSession& Screen() { return *m_x; }
+    // The terminal's folders: "main/Castwell/" holds the election, "media/" the medium.
+    std::string Folder(const std::string& name) const { return (m_root / name).string() + "/"; }
+
+    // A command for the reader simulator: "insert 2 admin", "remove", ...
+    void Card(const std::string& command);
+
+    // A touch after a voter's pause, or a quick one after the touch before
+    // (well within the double-click interval: a double letter, a changed mind).
+    enum class Pace { Natural, Quick };
+    void Touch(QPoint point, Pace pace = Pace::Natural);
+
+    // Polls condition for at most ms; a failure names what, with the
+    // terminal's output. Stops early when the terminal has ended.
+    bool WaitFor(const std::string& what, int ms, const std::function<bool()>& condition);
+    // The first screen the terminal draws.
+    QImage FirstScreen();
+    // The screen once nothing on it has changed for a while.
+    QImage Settled();
+    // The screen once it differs from before and has settled.
+    QImage ChangedFrom(const QImage& before, const std::string& what);
+    // The mapped windows other than the terminal's frame (dialogs, notices).
+    std::vector<XvfbSession::Window> Others();
+
+    // What the screen showed of the notices while they were up.
+    struct Notices {
+        std::vector<bool> seen;  // each notice seen drawn at its window's place
+        bool everMapped = false;
+        bool mappedNow = false;
+    };
+    // Watches the screen until done holds: while a window the size of a
+    // notice is mapped, its place on the screen is compared with each notice
+    // as drawn. The screen is saved (shots[n], unless empty) when notice n is
+    // first seen.
+    Notices WatchNotices(const std::vector<QImage>& notices, const std::vector<std::string>& shots,
+                         const std::string& what, const std::function<bool(const Notices&)>& done);
+
+    void Shot(const std::string& name, const QImage& image);
+
+private:
+    void Run(const std::vector<std::string>& arguments);
+    std::string Output();
+
+    testsupport::TempDir m_root;
+    std::filesystem::path m_shots;
+    std::unique_ptr<XvfbSession> m_x;
+    std::unique_ptr<ChildProcess> m_reader;
+    std::unique_ptr<ChildProcess> m_castwell;
+};
+
+}  // namespace xvfbtest

@@ -1,0 +1,265 @@
+// The castwell program on an X server of its own (Xvfb, no window manager,
+// as a kiosk's display often is), driven as a polling place drives it: cards
+// go in and out of the reader simulator, and every touch goes through the X
+// server. The administrator's PIN, loading the election and opening the
+// polls, whose notices must each be seen on the screen while the terminal
+// works; then a voter's Start, a ballot touch, a vote box touched twice
+// quickly, a write-in with a double letter, Done and Record Vote, each of
+// which must act exactly once. Screenshots of every step go to
+// build/artifacts/xvfb/.
+//
+// Where to touch comes from the same screens built in this test program at
+// the kiosk's size; the program under test carries no test hook.
+
+#include <QCoreApplication>
+#include <string>
+#include <vector>
+
+#include "../TouchPoints.h"
+#include "../VotingFixture.h"
+#include "Kiosk.h"
+#include "ballot/Ballot.h"
+#include "ballot/ButtonElement.h"
+#include "ballot/keys/KeyGrid.h"
+#include "ballot/writein/WriteInDlg.h"
+#include "election/ui/MessageDlg.h"
+#include "platform/qt/DialogTemplate.h"
+#include "terminal/AdminView.h"
+#include "terminal/BallotView.h"
+#include "terminal/RecordVoteDlg.h"
+#include "terminal/VoterInstrView.h"
+#include "terminal/pin/AdminPinDlg.h"
+
+using namespace terminaltest;
+using xvfbtest::Kiosk;
+using xvfbtest::XvfbSession;
+
+namespace {
+
+// Where the steps touch, found on the same screens built here at the
+// kiosk's size (every screen and dialog fills the screen from its top left).
+struct Places {
+    QPoint pinKey[4];  // 1, 2, 3, 4
+    QPoint pinOk;
+    QPoint setForElection, exitAdmin;
+    QPoint start;
+    int mayorPage = 0, trusteePage = 0, lastPage = 0;
+    QRect mayor[2];
+    QPoint writeIn;
+    QPoint next;
+    QPoint letterL, letterE, writeInDone;
+    QPoint record;
+    QImage notice[3];  // "Creating election database", "Loading election", "Please remove administrator card"
+};
+
+const char* const kNoticeTexts[3] = {"Creating election database", "Loading election",
+                                     "Please remove administrator card"};
+
+class XvfbTerminalTest : public VotingTest {
+protected:
+    // The places, from the screens of an election opened from the same sample.
+    Places FindPlaces() {
+        Places places;
+        PollsOpen();
+        QWidget* frame = app->GetMainFrame();
+        // The kiosk's screen, whatever the size of the test's own.
+        frame->setWindowState(Qt::WindowNoState);
+        frame->setGeometry(0, 0, XvfbSession::kWidth, XvfbSession::kHeight);
+        {
+            CAdminPinDlg pin(frame, "1234");
+            pin.OnInitDialog();
+            for (int i = 0; i < 4; ++i)
+                places.pinKey[i] = KeyCentre(*pin.GetKeyGrid(), std::string(1, char('1' + i)));
+            places.pinOk = GetDlgItem(&pin, IDOK)->geometry().center();
+        }
+        app->SetViewState(CCastwellApp::kAdministrator);
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents();
+        auto* admin = dynamic_cast<CAdminView*>(app->GetMainFrame()->GetActiveView());
+        EXPECT_NE(admin, nullptr) << app->GetLastError();
+        if (admin) {
+            places.setForElection = admin->Control(CAdminView::IDC_SET_FOR_ELECTION)->geometry().center();
+            places.exitAdmin = admin->Control(CAdminView::IDC_EXIT_ADMIN)->geometry().center();
+        }
+        app->SetViewState(CCastwellApp::kPollsOpen);
+        Insert(VoterCard(0x01));
+        auto* instructions = dynamic_cast<CVoterInstrView*>(app->GetMainFrame()->GetActiveView());
+        EXPECT_NE(instructions, nullptr) << app->GetLastError();
+        if (instructions)
+            places.start = CentreOf(instructions->GetStartButton()->rect);
+        app->SetViewState(CCastwellApp::kBallot);
+        CBallot& ballot = *Doc().GetBallot();
+        CIssue& mayor = *ballot.GetIssue(0, 0);
+        CIssue& trustee = *ballot.GetIssue(0, 1);
+        places.mayorPage = mayor.page;
+        places.trusteePage = trustee.page;
+        places.lastPage = ballot.GetLastPage();
+        ballot.TurnPage(mayor.page);
+        for (int c = 0; c < 2; ++c)
+            places.mayor[c] = mayor.GetConsideration(c)->rect.ToQRect();
+        ballot.TurnPage(trustee.page);
+        for (int c = 0; c < trustee.GetConsiderationCount(); ++c) {
+            if (trustee.GetConsideration(c)->IsWriteIn())
+                places.writeIn = CentreOf(trustee.GetConsideration(c)->rect);
+        }
+        places.next = CentreOf(ballot.navBar->nextButton->rect);
+        {
+            auto texts = Texts();
+            CWriteInDlg writeIn(&Doc(), app->GetLanguageId(), frame);
+            writeIn.m_upperKeyCaption = texts->m_WID_BackSpaceText;
+            writeIn.m_bottomKeyCaption = texts->m_WID_SpaceText;
+            writeIn.m_heading = texts->m_WID_Heading1Text;
+            writeIn.OnInitDialog();
+            places.letterL = KeyCentre(*writeIn.GetKeyGrid(), "L");
+            places.letterE = KeyCentre(*writeIn.GetKeyGrid(), "E");
+            places.writeInDone = CentreOf(writeIn.GetButton()->rect);
+        }
+        {
+            CRecordVoteDlg record(&Doc(), frame);
+            record.OnInitDialog();
+            places.record = CentreOf(record.GetRecordButton()->rect);
+        }
+        for (int n = 0; n < 3; ++n) {
+            CMessageDlg notice;
+            notice.m_strText = kNoticeTexts[n];
+            notice.m_nMode = -1;
+            notice.DoDataExchange();
+            places.notice[n] = notice.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        }
+        return places;
+    }
+};
+
+}  // namespace
+
+TEST_F(XvfbTerminalTest, APollingPlaceDayOnAnXServer) {
+    const Places places = FindPlaces();
+    if (HasFatalFailure())
+        return;
+    Kiosk kiosk;
+    kiosk.Start();
+    const std::vector<QImage> notices(std::begin(places.notice), std::end(places.notice));
+    auto anotherWindow = [&] { return !kiosk.Others().empty(); };
+    auto noOtherWindow = [&] { return kiosk.Others().empty(); };
+
+    // Without a window manager the frame still fills the screen.
+    QImage screen = kiosk.FirstScreen();
+    kiosk.Shot("01-closed", screen);
+    for (const auto& window : kiosk.Screen().MappedWindows()) {
+        if (window.name == "Castwell") {
+            EXPECT_EQ(window.geometry, QRect(0, 0, XvfbSession::kWidth, XvfbSession::kHeight));
+        }
+    }
+
+    // The administrator's card and PIN; the election is loaded from the
+    // medium behind the notice "Creating election database".
+    auto enterPin = [&](const std::string& shot) {
+        kiosk.Card("insert 2 admin");
+        ASSERT_TRUE(kiosk.WaitFor("the PIN dialog", 20000, anotherWindow));
+        kiosk.Settled();
+        for (QPoint key : places.pinKey)
+            kiosk.Touch(key);
+        kiosk.Shot(shot, kiosk.Settled());
+        kiosk.Touch(places.pinOk);
+    };
+    enterPin("02-pin-typed");
+    if (HasFatalFailure())
+        return;
+    auto creating = kiosk.WatchNotices(notices, {"03-notice-creating-database", "", ""}, "the election loaded",
+                                       [](const Kiosk::Notices& n) { return n.everMapped && !n.mappedNow; });
+    EXPECT_TRUE(creating.seen[0]) << "\"Creating election database\" was never seen on the screen";
+    ASSERT_TRUE(kiosk.WaitFor("the administrator screen", 20000, noOtherWindow));
+    screen = kiosk.Settled();
+    kiosk.Shot("04-admin", screen);
+
+    // Set For Election, then Exit Admin: the terminal waits for the card to
+    // be taken, with "Please remove administrator card" on the screen.
+    kiosk.Touch(places.setForElection);
+    screen = kiosk.ChangedFrom(screen, "the election set for the election");
+    kiosk.Shot("05-admin-set-for-election", screen);
+    kiosk.Touch(places.exitAdmin);
+    auto ejecting = kiosk.WatchNotices(notices, {"", "", "06-notice-remove-card"}, "the card ejected",
+                                       [](const Kiosk::Notices& n) { return n.seen[2]; });
+    EXPECT_TRUE(ejecting.seen[2]) << "\"Please remove administrator card\" was never seen on the screen";
+    kiosk.Card("remove");
+    ASSERT_TRUE(kiosk.WaitFor("the notice gone", 20000, noOtherWindow));
+
+    // Again: the election counts, so loading it ("Loading election") opens
+    // the polls and ejects the card at once.
+    enterPin("07-pin-typed-again");
+    if (HasFatalFailure())
+        return;
+    auto loading = kiosk.WatchNotices(notices, {"", "08-notice-loading-election", "09-notice-remove-card-again"},
+                                      "the polls opened", [](const Kiosk::Notices& n) { return n.seen[2]; });
+    EXPECT_TRUE(loading.seen[1]) << "\"Loading election\" was never seen on the screen";
+    EXPECT_TRUE(loading.seen[2]) << "\"Please remove administrator card\" was never seen on the screen";
+    kiosk.Card("remove");
+    ASSERT_TRUE(kiosk.WaitFor("the notice gone", 20000, noOtherWindow));
+    screen = kiosk.Settled();
+    kiosk.Shot("10-polls-open", screen);
+
+    // A voter: the card, Start, the ballot.
+    kiosk.Card("insert 2 voter");
+    screen = kiosk.ChangedFrom(screen, "the instruction screen");
+    kiosk.Shot("11-instructions", screen);
+    kiosk.Touch(places.start);
+    screen = kiosk.ChangedFrom(screen, "the ballot");
+    kiosk.Shot("12-ballot", screen);
+    int page = 0;
+    auto turnTo = [&](int target) {
+        for (; page < target; ++page) {
+            kiosk.Touch(places.next);
+            screen = kiosk.ChangedFrom(screen, "the next page");
+        }
+    };
+
+    // The mayor's first choice touched twice quickly: marked and taken back,
+    // the contest's other choice free; then that one is marked.
+    turnTo(places.mayorPage);
+    const QImage unmarked = screen.copy(places.mayor[0]);
+    kiosk.Touch(places.mayor[0].center());
+    kiosk.Touch(places.mayor[0].center(), Kiosk::Pace::Quick);
+    screen = kiosk.Settled();
+    kiosk.Shot("13-ballot-touched-twice", screen);
+    EXPECT_TRUE(screen.copy(places.mayor[0]) == unmarked) << "the choice touched twice quickly is marked";
+    kiosk.Touch(places.mayor[1].center());
+    screen = kiosk.ChangedFrom(screen, "the mayor's second choice marked");
+
+    // A write-in with a double letter, typed at a voter's pace.
+    turnTo(places.trusteePage);
+    kiosk.Touch(places.writeIn);
+    ASSERT_TRUE(kiosk.WaitFor("the write-in keyboard", 20000, anotherWindow));
+    kiosk.Settled();
+    kiosk.Touch(places.letterL);
+    kiosk.Touch(places.letterE);
+    kiosk.Touch(places.letterE, Kiosk::Pace::Quick);
+    kiosk.Shot("14-write-in", kiosk.Settled());
+    kiosk.Touch(places.writeInDone);
+    ASSERT_TRUE(kiosk.WaitFor("the ballot again", 20000, noOtherWindow));
+    screen = kiosk.Settled();
+    kiosk.Shot("15-ballot-marked", screen);
+
+    // Done on the last page, then Record Vote.
+    turnTo(places.lastPage);
+    kiosk.Touch(places.next);
+    ASSERT_TRUE(kiosk.WaitFor("the record dialog", 20000, anotherWindow));
+    kiosk.Shot("16-record", kiosk.Settled());
+    kiosk.Touch(places.record);
+    ASSERT_TRUE(kiosk.WaitFor("the exit screen", 20000, noOtherWindow));
+    kiosk.Shot("17-exit", kiosk.Settled());
+    kiosk.Card("remove");
+
+    // One ballot in both copies of the results file: the mayor's second
+    // choice and the write-in as typed.
+    const std::string mainCopy = kiosk.Folder("main/Castwell");
+    const std::string mediumCopy = kiosk.Folder("media");
+    const std::vector<CBallotRecord> main = BallotsIn(mainCopy);
+    ASSERT_EQ(main.size(), 1u);
+    ASSERT_EQ(BallotsIn(mediumCopy).size(), 1u);
+    EXPECT_EQ(BallotsIn(mediumCopy)[0], main[0]);
+    CBallotRecord bits = main[0];
+    EXPECT_FALSE(bits.NextVoteBit()) << "the mayor's first choice";
+    EXPECT_TRUE(bits.NextVoteBit()) << "the mayor's second choice";
+    ASSERT_EQ(main[0].writeIns.size(), 1u);
+    EXPECT_EQ(main[0].writeIns[0].text, "LEE");
+}
