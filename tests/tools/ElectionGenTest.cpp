@@ -147,6 +147,28 @@ TEST(ElectionGenDescriptionTest, MistakesInADescriptionAreNamed) {
     EXPECT_THROW(ElectionFromJson(twice), std::invalid_argument);
 }
 
+// The title header is also the election's description on every screen
+// (Build Election), so only the ballot's footer, whose token the ballot
+// replaces, names the precinct; a title or footer of the host's own is kept.
+TEST(ElectionGenDescriptionTest, TheFooterNotTheTitleCarriesThePrecinctToken) {
+    nlohmann::json d = MinimalDescription();
+    d["election"]["date"] = "May 12, 2026";
+    d["headers"] = nlohmann::json::array({{{"id", 1}, {"type", "title"}}, {{"id", 2}, {"type", "footer"}}});
+    const Election e = ElectionFromJson(d);
+    const std::string title = e.ballotHeaders.at(0).texts.at(0).text;
+    const std::string footer = e.ballotHeaders.at(1).texts.at(0).text;
+    EXPECT_NE(title.find("T"), std::string::npos);
+    EXPECT_EQ(title.find("@precinct"), std::string::npos);
+    EXPECT_NE(footer.find("@precinct"), std::string::npos);
+    EXPECT_NE(footer.find("May 12, 2026"), std::string::npos);
+
+    d["headers"][0]["text"] = "Our title";
+    d["headers"][1]["text"] = "Our footer";
+    const Election own = ElectionFromJson(d);
+    EXPECT_EQ(own.ballotHeaders.at(1).texts.at(0).text.find("@precinct"), std::string::npos);
+    EXPECT_NE(own.ballotHeaders.at(1).texts.at(0).text.find("Our footer"), std::string::npos);
+}
+
 TEST(ElectionGenDescriptionTest, BallotsRotateChoicesAndLeaveWriteInsOut) {
     nlohmann::json d = MinimalDescription();
     d["contests"][0]["writeIns"] = true;

@@ -520,23 +520,27 @@ private:
             json text = h.value("text", json());
             header.bgColor = ParseColor(h.value("background", json()), 0xFFFFFF);
             if (type == "title") {
+                // The title is also the election's description on every
+                // screen (Build Election), which replaces no token.
                 header.type = 2;
                 header.entry.name = Ansi("Title");
                 json title = text.is_null() ? m_title : text;
                 header.texts = PerLanguage(Mix(0x30000000u, static_cast<std::uint32_t>(header.entry.id)), true,
                                            [&](const Language& lang) {
-                                               std::vector<RtfParagraph> paras = {{Ansi(Localized(title, lang)), true, true, kBallotTitleSize}};
-                                               if (!m_date.is_null())
-                                                   paras.push_back({Ansi(Localized(m_date, lang)), false, true, kChoiceSize});
-                                               paras.push_back({"@precinct", false, true, kChoiceSize});
-                                               return MakeRtf(paras);
+                                               return MakeRtf({{Ansi(Localized(title, lang)), true, true, kBallotTitleSize}});
                                            });
             } else if (type == "footer") {
+                // The ballot names the voter's precinct and the day at its foot.
                 header.type = 3;
                 header.entry.name = Ansi("Footer");
                 header.texts = PerLanguage(0, false, [&](const Language& lang) {
-                    std::string shown = text.is_null() ? Phrase("footer", lang.code) : Localized(text, lang);
-                    return MakeRtf({{Ansi(shown), false, true, kChoiceSize}});
+                    if (!text.is_null())
+                        return MakeRtf({{Ansi(Localized(text, lang)), false, true, kChoiceSize}});
+                    std::string place = "@precinct";
+                    if (!m_date.is_null())
+                        place += " \u2014 " + Localized(m_date, lang);
+                    return MakeRtf({{Ansi(place), false, true, kChoiceSize},
+                                    {Ansi(Phrase("footer", lang.code)), false, true, kChoiceSize}});
                 });
             } else if (type == "section") {
                 header.type = h.value("typeValue", static_cast<std::uint16_t>(0));
