@@ -7,13 +7,15 @@
 // elements being drawn at the time (see CDrawnElementScope).
 //
 // Measures are device pixels, the screen's 96 per inch:
-// - points as drawn: the font's pixel size times the painter's vertical
-//   scale, times 72 / 96;
-// - squeezed: the painter scales the text unevenly (its horizontal and
-//   vertical scales differ by more than 2 %) or the font is stretched;
+// - points as drawn: the font's pixel size times the painter's scale along
+//   the line of text, times 72 / 96 (a text scaled unevenly is squeezed);
+// - squeezed: the painter scales the text unevenly, so that its line is
+//   drawn more than a pixel shorter or narrower than its own shape (a
+//   metafile played into whole pixels may lose up to one), or the font is
+//   stretched;
 // - clipped: part of the text's ink lies outside the device or outside the
 //   clip in effect (the painter's clip within the system clip that a window
-//   system gives each widget).
+//   system gives each widget); a run the clip hides wholly is not noted.
 //
 // Widgets draw into it with QWidget::render(device, position).
 
@@ -41,6 +43,7 @@ struct CDrawnText {
     bool clipped = false;
     QString widget;        // class of the widget whose painting drew it; empty when none
     int controlId = -1;    // that widget's control id in its form, or -1
+    bool scrolls = false;  // a row of a list, which scrolls rows in and out of sight
     std::vector<CDrawnElement> elements;  // the display elements drawing it, outermost first
 };
 

@@ -4,6 +4,7 @@
 #include <QPainterPath>
 #include <QRawFont>
 #include <QVariant>
+#include <QAbstractScrollArea>
 #include <QWidget>
 #include <cmath>
 #include <cstdlib>
@@ -12,11 +13,12 @@
 
 namespace {
 
-// Scales within this share of each other draw the text's own shape.
-constexpr double kEvenScale = 0.02;
+// A line drawn within this of its own height keeps its shape: a drawing
+// played into whole pixels may be a pixel short.
+constexpr double kShapeTolerance = 1.0;
 // Ink this close to the clip's edge counts as inside: the edge pixel of
-// anti-aliased glyphs.
-constexpr double kInkTolerance = 1.0;
+// anti-aliased glyphs, whose measured box is rounded outwards.
+constexpr double kInkTolerance = 1.5;
 
 // The property dialog templates give each control its id by.
 const char kControlId[] = "dialogControlId";
@@ -157,23 +159,36 @@ void CTextRecordingEngine::Record(const QPointF& origin, const QTextItem& item) 
 
     CDrawnText drawn;
     drawn.text = text;
-    drawn.ink = toDevice.mapRect(metrics.boundingRect(text).translated(origin));
+    drawn.ink = toDevice.mapRect(metrics.tightBoundingRect(text).translated(origin));
     drawn.line = toDevice.mapRect(
         QRectF(origin.x(), origin.y() - item.ascent(), item.width(), item.ascent() + item.descent()));
     const double scaleX = std::hypot(toDevice.m11(), toDevice.m12());
     const double scaleY = std::hypot(toDevice.m21(), toDevice.m22());
-    drawn.points = PixelSizeOf(font) * scaleY * 72.0 / 96.0;
+    drawn.points = PixelSizeOf(font) * scaleX * 72.0 / 96.0;
     const int stretch = font.stretch();
-    drawn.squeezed = std::abs(scaleX - scaleY) > kEvenScale * std::max(scaleX, scaleY) ||
+    const double ownHeight = metrics.ascent() + metrics.descent();
+    drawn.squeezed = std::abs(scaleX - scaleY) * ownHeight > kShapeTolerance ||
                      (stretch != 0 && stretch != QFont::Unstretched);
+    // A run the clip keeps wholly out of sight is not shown at all (the
+    // lines of a text above and below the piece of it a column shows).
+    const QPainterPath clip = ClipInEffect();
     const QRectF inner = drawn.ink.adjusted(kInkTolerance, kInkTolerance, -kInkTolerance, -kInkTolerance);
-    drawn.clipped = inner.isValid() && !ClipInEffect().contains(inner);
+    if (inner.isValid() && !clip.intersects(inner))
+        return;
+    drawn.clipped = inner.isValid() && !clip.contains(inner);
 
     // The widget whose painting this is (QWidget::render redirects each
     // widget's own painter here).
     if (QPaintDevice* original = painter() ? painter()->device() : nullptr;
         original && original->devType() == QInternal::Widget) {
-        const auto* widget = static_cast<const QWidget*>(original);
+        const QWidget* widget = static_cast<const QWidget*>(original);
+        // A list's rows are painted on its viewport: the list is the widget,
+        // whose rows scroll in and out of sight at its edges.
+        if (const auto* list = qobject_cast<const QAbstractScrollArea*>(widget->parentWidget());
+            list && list->viewport() == widget) {
+            widget = list;
+            drawn.scrolls = true;
+        }
         drawn.widget = ClassName(*widget);
         const QVariant id = widget->property(kControlId);
         drawn.controlId = id.isValid() ? id.toInt() : -1;

@@ -73,6 +73,19 @@ TEST(TextRecordingDevice, PaintsWhatTheWidgetShowsAndNotesItsTexts) {
     EXPECT_EQ(Find(device, QStringLiteral("Start"))->widget, QStringLiteral("QPushButton"));
 }
 
+TEST(TextRecordingDevice, NotesNoTextTheClipHidesWholly) {
+    Canvas canvas;
+    canvas.resize(200, 80);
+    canvas.paint = [](QPainter& p) {
+        p.setClipRect(QRect(0, 0, 200, 10));
+        p.setFont(PixelFont(24));
+        p.drawText(QPointF(20, 60), QStringLiteral("Hidden"));
+    };
+    CTextRecordingDevice device(QSize(300, 100));
+    canvas.render(&device);
+    EXPECT_TRUE(device.Texts().empty());
+}
+
 TEST(TextRecordingDevice, TellsSqueezedClippedAndScaledTextWithItsElement) {
     struct Case {
         const char* name;
@@ -91,7 +104,12 @@ TEST(TextRecordingDevice, TellsSqueezedClippedAndScaledTextWithItsElement) {
              p.scale(1.0, 0.8);
              p.setFont(PixelFont(24));
              p.drawText(QPointF(20, 50), QStringLiteral("Text"));
-         }, 14.4, true, false},
+         }, 18, true, false},
+        {"less than a pixel short", [](QPainter& p) {
+             p.scale(1.0, 0.97);
+             p.setFont(PixelFont(24));
+             p.drawText(QPointF(20, 50), QStringLiteral("Text"));
+         }, 18, false, false},
         {"stretched font", [](QPainter& p) {
              QFont font = PixelFont(24);
              font.setStretch(QFont::Condensed);
