@@ -408,7 +408,7 @@ TEST(RtfRendererTest, SampleElectionTextsAtTwoMagnifications) {
         const int logicalLines = doc.blockCount() + static_cast<int>(doc.toRawText().count(QChar::LineSeparator));
 
         CRtfRenderer wide;
-        wide.SetText(rtf, 1200 * 15);
+        wide.SetText(rtf, 2400 * 15);
         EXPECT_EQ(wide.GetLineCount(), logicalLines);
 
         for (int32_t magnification : {65536, 98304}) {

@@ -71,6 +71,14 @@ TEST(ElectionGenEncodingTest, RichTextEscapesWhatRtfReserves) {
     EXPECT_EQ(MakeRtf({{"Prop {A} \\ Se\xF1or", true, true, 28}, {"line", false, false, 24}}),
               "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\\f0\\fs24 "
               "\\pard\\qc\\b\\fs28 Prop \\{A\\} \\\\ Se\\'f1or\\b0\\par\n\\pard\\fs24 line}");
+    // A line held to an exact height, and one in the narrow face.
+    RtfParagraph exact{"Precinct", false, true, 32};
+    exact.exactLineTwips = 320;
+    RtfParagraph narrow{"%s", false, false, 32};
+    narrow.narrow = true;
+    EXPECT_EQ(MakeRtf({exact, narrow}),
+              "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss Arial;}{\\f1\\fswiss Arial Narrow;}}\\f0\\fs24 "
+              "\\pard\\qc\\sl-320\\slmult0\\f0\\fs32 Precinct\\par\n\\pard\\f1\\fs32 %s}");
 }
 
 TEST(ElectionGenEncodingTest, ClipsArePcmWave) {
