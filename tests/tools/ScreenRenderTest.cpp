@@ -5,55 +5,30 @@
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "PictureJson.h"
 #include "TestSupport.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
+using picturejson::Box;
+using picturejson::BoxOf;
+using picturejson::ReadJson;
+
 // A voter reads the election's texts at this size or larger.
 constexpr double kVoterPoints = 18.0;
 // A caption stands this close to its button's centre.
 constexpr double kCentringPixels = 3.0;
-
-struct Box {
-    double left, top, right, bottom;
-    double Width() const { return right - left; }
-    double Height() const { return bottom - top; }
-    // More than a pixel of ink in common: anti-aliased edges may touch.
-    bool Overlaps(const Box& o) const {
-        return std::min(right, o.right) - std::max(left, o.left) > 1 &&
-               std::min(bottom, o.bottom) - std::max(top, o.top) > 1;
-    }
-    Box United(const Box& o) const {
-        return {std::min(left, o.left), std::min(top, o.top), std::max(right, o.right), std::max(bottom, o.bottom)};
-    }
-};
-
-Box BoxOf(const QJsonValue& v) {
-    const QJsonArray a = v.toArray();
-    return {a[0].toDouble(), a[1].toDouble(), a[2].toDouble(), a[3].toDouble()};
-}
-
-QJsonObject ReadJson(const fs::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return QJsonDocument::fromJson(QByteArray::fromStdString(text.str())).object();
-}
 
 std::vector<std::string> SampleNames() {
     std::vector<std::string> names;
@@ -130,7 +105,8 @@ void CheckPicture(const std::string& name, const QJsonObject& picture) {
             EXPECT_GE(t.points + 0.05, kVoterPoints) << "too small for a voter: " << t.text;
         }
         for (std::size_t j = 0; j < i; ++j)
-            EXPECT_FALSE(t.ink.Overlaps(texts[j].ink)) << "\"" << t.text << "\" over \"" << texts[j].text << "\"";
+            // More than a pixel of ink in common: anti-aliased edges may touch.
+            EXPECT_FALSE(t.ink.Overlaps(texts[j].ink, 1.0)) << "\"" << t.text << "\" over \"" << texts[j].text << "\"";
         if (IsCaption(t))
             captions[{t.elementBox.left, t.elementBox.top}].push_back(&t);
     }
