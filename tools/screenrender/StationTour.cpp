@@ -106,14 +106,16 @@ void CStationTour::Install() {
 
 void CStationTour::MainDialog() {
     m_dialog = std::make_unique<CCheckInDlg>("POLLWORKER");
-    m_dialog->m_setupDocument = [](CElectionDoc& doc) {
-        doc.SetPrompt([](const std::string& text, int) {
-            throw std::runtime_error("the station asked: " + text);
+    // A station opening a new election on a fresh disk has nothing to ask.
+    std::string asked;
+    m_dialog->m_setupDocument = [&asked](CElectionDoc& doc) {
+        doc.SetPrompt([&asked](const std::string& text, int) {
+            asked = text;
             return IDCANCEL;
         });
     };
-    if (!m_dialog->OnInitDialog())
-        throw std::runtime_error("the check-in station did not start");
+    if (!m_dialog->OnInitDialog() || !asked.empty())
+        throw std::runtime_error("the check-in station did not start: " + asked);
     m_dialog->show();
     CModalWatch::Settle();
     // The worker picks the voter's district and precinct.
