@@ -3,9 +3,10 @@
 #               (a plain build, then a clang build with AddressSanitizer,
 #               UndefinedBehaviorSanitizer and the fuzz targets)
 #   make bench  build and run the benchmarks
-#   make demo   build and run the voting terminal on a sample election with a
-#               simulated card reader (offscreen with a script when there is
-#               no display; screens saved in build/artifacts/demo)
+#   make demo   build and run the voting terminal's demonstration build
+#               (castwell-demo) on a sample election with a simulated card
+#               reader (offscreen with a script when there is no display;
+#               screens saved in build/artifacts/demo)
 
 SHELL := /bin/bash
 JOBS  := $(shell nproc)
@@ -50,7 +51,9 @@ define run_ctest
 	status=$$?; rm -rf $$runtime $$registry; exit $$status
 endef
 
+# The fuzz seeds are made afresh by each run, so no stale folder is left to fuzz.
 unit-tests: build
+	rm -rf $(BUILD)/artifacts/fuzz-seeds
 	$(call run_ctest,$(BUILD))
 
 sanitize-tests: sanitize-build
@@ -64,6 +67,7 @@ test: unit-tests sanitize-tests fuzz
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && echo "== $$b" && "$$b"; done; true
 
+# The demonstration build of the terminal, build/tools/demo/castwell-demo.
 demo: build
 	tools/demo/castwell-demo.sh $(BUILD)
 

@@ -135,12 +135,12 @@ PASSLET_API std::int32_t SetCardInfo(std::int32_t* slot, std::int32_t code, std:
                 ThrowInternalError();
             CCardRecord record;
             record.Type = type;
-            std::memcpy(record.ID, id, sizeof record.ID);
+            CopyFieldText(record.ID, id);
             record.Party = party;
             record.Level1 = level1;
             record.Level2 = level2;
             record.Level3 = level3;
-            std::memcpy(record.PIN, pin, sizeof record.PIN);
+            CopyFieldText(record.PIN, pin);
             record.ByAccLevel = byAccLevel;
             return WriteRecord(slot, static_cast<unsigned short>(code), record);
         },

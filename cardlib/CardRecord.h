@@ -12,6 +12,18 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+
+// Takes a caller's text into a fixed-width field. A caller may hand a
+// terminated text shorter than the field (the exports' fields are fixed
+// width, but a short string is an easy mistake), so nothing past the first
+// zero byte is read; the rest of the field is zero bytes.
+template <std::size_t N>
+void CopyFieldText(char (&field)[N], const char* text) {
+    const std::size_t length = strnlen(text, N);
+    std::memcpy(field, text, length);
+    std::memset(field + length, 0, N - length);
+}
 
 struct CCardRecord {
     static constexpr std::size_t kSize = 37;

@@ -74,7 +74,9 @@ PASSLET_API std::int32_t GetHandlerStatus(std::int32_t* slot);
 
 // Card record functions. A record is 37 bytes on the card: Type, ID[12],
 // Party, Level1, Level2, Level3 (32-bit little-endian), PIN[4], ByAccLevel.
-// Text fields are fixed-width byte fields, NUL-padded, never terminated.
+// Text fields are fixed-width byte fields, NUL-padded, never terminated;
+// when writing, a field's text ends at its first zero byte and the rest of
+// the field is written as zero bytes.
 // `code` is the card access code (low 16 bits count). `parent` is the
 // caller's window (a QWidget*), used only by test mode's dialogs.
 PASSLET_API std::int32_t SetCardInfo(std::int32_t* slot, std::int32_t code, std::int32_t type,

@@ -33,7 +33,7 @@ template <std::size_t N>
 void CopyIn(char (&field)[N], const char* from) {
     if (!from)
         ThrowInternalError();
-    std::memcpy(field, from, N);
+    CopyFieldText(field, from);
 }
 
 template <std::size_t N>

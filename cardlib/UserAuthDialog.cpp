@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QStatusBar>
@@ -58,7 +57,7 @@ QString CUserAuthDialog::PromptText(Prompt prompt) {
     return {};
 }
 
-CUserAuthDialog::CUserAuthDialog(QWidget* parent, int port) : QDialog(parent), m_port(port) {
+CUserAuthDialog::CUserAuthDialog(QWidget* parent, int port) : CTouchSurface(parent), m_port(port) {
     if (m_port == -1) {
         const CLibrarySettings settings = CLibrarySettings::Read();
         m_keyboard = settings.noKB;
@@ -251,24 +250,17 @@ void CUserAuthDialog::paintEvent(QPaintEvent* event) {
     m_keyGrid->Draw(painter, RECT::FromQRect(event->rect()));
 }
 
-void CUserAuthDialog::mousePressEvent(QMouseEvent* event) {
-    if (!m_keyGrid || !m_cardPresent) {
-        QDialog::mousePressEvent(event);
+void CUserAuthDialog::OnLButtonDown(QPoint point) {
+    if (!m_keyGrid || !m_cardPresent)
         return;
-    }
-    const std::string caption = m_keyGrid->OnLButtonDown(this, event->position().toPoint());
+    const std::string caption = m_keyGrid->OnLButtonDown(this, point);
     if (caption.empty())
         return;
     m_pinEdit->setFocus();
     m_pinEdit->insert(QString::fromLatin1(caption.c_str()));
 }
 
-void CUserAuthDialog::mouseReleaseEvent(QMouseEvent* event) {
+void CUserAuthDialog::OnLButtonUp(QPoint /*point*/) {
     if (m_keyGrid)
         m_keyGrid->OnLButtonUp(this);
-    QDialog::mouseReleaseEvent(event);
-}
-
-void CUserAuthDialog::mouseDoubleClickEvent(QMouseEvent* event) {
-    mousePressEvent(event);
 }

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "ballot/BallotWindow.h"
+#include "platform/qt/TouchSurface.h"
 
 class CBevelStyleArray;
 class CColorStyleArray;
@@ -30,7 +31,7 @@ class QLineEdit;
 class QPushButton;
 class QStatusBar;
 
-class CUserAuthDialog : public QDialog, public CBallotWindow {
+class CUserAuthDialog : public CTouchSurface<QDialog>, public CBallotWindow {
 public:
     enum {
         IDD_PIN = 1526,
@@ -77,11 +78,13 @@ public:
 
     void accept() override;
 
+    // A touch on the key grid, while a card is in, types the key's character
+    // into the PIN field; its release shows the key up again.
+    void OnLButtonDown(QPoint point) override;
+    void OnLButtonUp(QPoint point) override;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     void BuildTemplate();

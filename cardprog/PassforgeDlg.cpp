@@ -171,16 +171,22 @@ void CPassforgeDlg::OnTimer() {
             showNormal();
             raise();
             activateWindow();
+            // The request is done when its card was written or the worker
+            // cancelled it; after a reader or card failure it stays for the
+            // next poll, so it is not lost.
+            bool done = false;
             try {
                 CPassletEntryDialog entry(this);
-                entry.Run(request.m_precinctKey, request.m_secondPrecinctKey, request.m_partyKey,
-                          false);
+                const int result = entry.Run(request.m_precinctKey, request.m_secondPrecinctKey,
+                                             request.m_partyKey, false);
+                done = entry.CardWritten() || result == QDialog::Rejected;
             } catch (const CException& e) {
                 ReportException(e);
             }
             if (minimised)
                 showMinimized();
-            file.DeleteIfUnchanged();
+            if (done)
+                file.DeleteIfUnchanged();
         }
     } catch (const CException& e) {
         ReportException(e);

@@ -4,7 +4,9 @@
 // data file, offering the setup dialog until all three succeed or the worker
 // gives up. Then it shows the election's date and title and polls once a
 // second for a registration file; each one found opens the card entry dialog
-// with the precinct and party it names and is deleted afterwards. Manual
+// with the precinct and party it names and is deleted once its card is
+// written or the worker cancels the dialog; a request whose card could not
+// be written (reader or card failure) stays for the next poll. Manual
 // opens the entry dialog for card after card; Setup changes the settings and
 // runs the start loop again.
 //

@@ -192,6 +192,7 @@ void CPassletEntryDialog::CreateCard(CCardWaitDlg& box) {
             CardCalls().EjectCard(slot);
             PlatformMessageBox("Programming card failed", kPassforgeCaption, MB_OK);
         } else {
+            m_cardWritten = true;
             const std::time_t now = std::time(nullptr);
             std::tm local{};
             localtime_r(&now, &local);

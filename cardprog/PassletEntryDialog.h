@@ -52,6 +52,8 @@ public:
     void UpdateCreateCardButton();
 
     const std::string& PrecinctKey() const { return m_precinctKey; }
+    // Whether a card run of this dialog wrote a voter's card.
+    bool CardWritten() const { return m_cardWritten; }
     const std::string& PartyKey() const { return m_partyKey; }
 
 private:
@@ -67,6 +69,7 @@ private:
 
     CPassforgeDlg* m_owner;
     bool m_repeat = false;
+    bool m_cardWritten = false;
     std::string m_precinctKey;
     std::string m_partyKey;
 

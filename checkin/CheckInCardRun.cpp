@@ -4,11 +4,11 @@
 // synchronous on the window thread; the card-wait box says what to do.
 
 #include <QApplication>
-#include <QComboBox>
 #include <QLineEdit>
 #include <memory>
 
 #include "checkin/CheckInDlg.h"
+#include "checkin/CardRunAudit.h"
 #include "checkin/cardwait/CardRunWaits.h"
 #include "checkin/cardwait/CardWaitDlg.h"
 #include "cardlib/Passlet.h"
@@ -25,8 +25,9 @@ namespace {
 const char kCaption[] = "Vurododazu Rollwright";
 const char kChallengeId[] = "Challenge";
 
-int SelectedData(QComboBox* combo, int none) {
-    return combo->currentIndex() < 0 ? none : combo->itemData(combo->currentIndex()).toInt();
+std::string CardLevelsText(const CCheckInDlg::CardChoice& choice) {
+    return "Party-" + std::to_string(choice.party) + ", Level1-" + std::to_string(choice.level1) + ", Level2-" +
+           std::to_string(choice.level2) + ", Level3-" + std::to_string(choice.level3);
 }
 
 }  // namespace
@@ -56,12 +57,7 @@ void CCheckInDlg::OnCreateCard() {
     UpdateData(true);
     if (m_strVoterId.empty())
         ThrowInternalError();
-    const int party = SelectedData(Combo(IDC_PARTY), -1);
-    const int level1 = SelectedData(Combo(IDC_LEVEL1), -1);
-    const int level2 = SelectedData(Combo(IDC_LEVEL2), -1);
-    const int level3 = SelectedData(Combo(IDC_LEVEL3), -1);
-    if (level1 == -1 || level2 == -1)
-        ThrowInternalError();
+    const CardChoice choice = ReadCardChoice();
     const bool challenged = m_bChallenged;
     const std::string cardId = challenged ? kChallengeId : m_strVoterId;
 
@@ -81,60 +77,19 @@ void CCheckInDlg::OnCreateCard() {
     }
 
     // 3. The reader, open for this card only.
-    CCardCalls& card = CardCalls();
-    if (card.OpenVekHandler(&m_hReader, m_nCardPort) != 0)
+    if (CardCalls().OpenVekHandler(&m_hReader, m_nCardPort) != 0)
         throw CAPPException("Failed to open card reader");
 
     // 4. From here every way out closes the reader and resets the dialog.
+    //    An audit entry that cannot be written stops nothing: its failure is
+    //    reported once the run is over.
     CCardWaitDlg box(nullptr);
+    CCardRunAudit audit(*m_pDoc);
     try {
-        const unsigned short code = CardAccessCode();
-        bool written = false;
         // 5 to 8. A card that may be written, or the worker gives up.
-        if (WaitForWritableCard(box, &m_hReader, code, kCaption, this)) {
-            // 10. The voter's card.
-            int newType = m_bAudira ? (kTypeVoter | kTypeAudira) : kTypeVoter;
-            if (challenged)
-                newType |= kTypeChallenged;
-            if (m_bMagnify)
-                newType |= kTypeMagnify;
-            const int electionId = m_pDoc->GetElectionInfo()->GetElectionId();
-            bool ok = card.SetCardInfo(&m_hReader, code, newType, PASSLET_VOTER_CARD_PIN, 0, cardId.c_str(),
-                                       electionId, party, level1, level2, level3) == 0;
-            if (ok && challenged) {
-                const RegistrationRecord& r = m_registration;
-                ok = card.SetRegInfo(&m_hReader, code, r.Field(0), r.Field(1), r.Field(2), r.Field(3), r.Field(4),
-                                     r.Field(5), r.Field(6), r.Field(7)) == 0;
-                // A voter card without its registration block must not vote.
-                if (!ok)
-                    card.DisableCard(&m_hReader, code);
-            }
-            written = ok;
-            if (!ok) {
-                card.EjectCard(&m_hReader);
-                PlatformMessageBox("Programming card failed", kCaption, MB_OK);
-            }
-        }
-
-        if (written) {
-            // 11. The audit trail of a written card.
-            m_pDoc->WriteAudit("Card Created: ID-" + cardId + ", Party-" + std::to_string(party) + ", Level1-" +
-                               std::to_string(level1) + ", Level2-" + std::to_string(level2) + ", Level3-" +
-                               std::to_string(level3));
-            if (alreadyRecorded)
-                m_pDoc->WriteAudit(UserText("ALERT: ", " created another passlet for a previously recorded voter."));
-            // 12. The voter history.
-            if (history && m_bCheckHistory && !alreadyRecorded) {
-                try {
-                    history->AddNew();
-                    history->m_VoterID = cardId;
-                    history->m_ElectionID = 0;
-                    history->Update();
-                    m_pDoc->WriteAudit("Update of voter history record completed successfully.");
-                } catch (const CException&) {
-                    m_pDoc->WriteAudit("Update of voter history record FAILED.");
-                }
-            }
+        if (WaitForWritableCard(box, &m_hReader, CardAccessCode(), kCaption, this) &&
+            WriteVotersCard(cardId, choice, audit)) {
+            RecordWrittenCard(cardId, choice, history.get(), alreadyRecorded, audit);
             // 13. The card goes back to the worker.
             box.SetStatus("Processing Complete. Remove the Passlet");
             QApplication::beep();
@@ -148,4 +103,65 @@ void CCheckInDlg::OnCreateCard() {
         history->Close();
     // 14.
     CloseCardRun(box);
+    audit.ReportFailure();
+}
+
+bool CCheckInDlg::WriteVotersCard(const std::string& cardId, const CardChoice& choice, CCardRunAudit& audit) {
+    CCardCalls& card = CardCalls();
+    const std::int32_t code = CardAccessCode();
+    int type = m_bAudira ? (kTypeVoter | kTypeAudira) : kTypeVoter;
+    if (m_bChallenged)
+        type |= kTypeChallenged;
+    if (m_bMagnify)
+        type |= kTypeMagnify;
+    const int electionId = m_pDoc->GetElectionInfo()->GetElectionId();
+    if (card.SetCardInfo(&m_hReader, code, type, PASSLET_VOTER_CARD_PIN, 0, MakeCardId(cardId).data(), electionId,
+                         choice.party, choice.level1, choice.level2, choice.level3) != 0) {
+        card.EjectCard(&m_hReader);
+        PlatformMessageBox("Programming card failed", kCaption, MB_OK);
+        return false;
+    }
+    if (!m_bChallenged)
+        return true;
+    const RegistrationRecord& r = m_registration;
+    if (card.SetRegInfo(&m_hReader, code, r.Field(0), r.Field(1), r.Field(2), r.Field(3), r.Field(4), r.Field(5),
+                        r.Field(6), r.Field(7)) == 0)
+        return true;
+    // A challenged voter's card without its registration block must not
+    // vote: it is disabled, and when even that fails the worker keeps it back.
+    const bool disabled = card.DisableCard(&m_hReader, code) == 0;
+    card.EjectCard(&m_hReader);
+    if (disabled) {
+        PlatformMessageBox("Programming card failed", kCaption, MB_OK);
+        return false;
+    }
+    audit.Write(UserText("ALERT: ", " could not disable a card written without its registration block: ID-" + cardId +
+                                        ", " + CardLevelsText(choice) + ". It must not be handed out."));
+    PlatformMessageBox("Programming card failed. The card could not be disabled and can still be used to vote: do "
+                       "not hand it out.",
+                       kCaption, MB_OK | MB_ICONERROR);
+    return false;
+}
+
+void CCheckInDlg::RecordWrittenCard(const std::string& cardId, const CardChoice& choice, CVoterHistorySet* history,
+                                    bool alreadyRecorded, CCardRunAudit& audit) {
+    // 11. The audit trail of a written card.
+    audit.WriteForWrittenCard("Card Created: ID-" + cardId + ", " + CardLevelsText(choice));
+    if (alreadyRecorded)
+        audit.WriteForWrittenCard(UserText("ALERT: ", " created another passlet for a previously recorded voter."));
+    // 12. The voter history, whatever became of the audit entries: a voter
+    //     who holds a card must be found when a second one is asked for.
+    if (!history || !m_bCheckHistory || alreadyRecorded)
+        return;
+    bool added = true;
+    try {
+        history->AddNew();
+        history->m_VoterID = cardId;
+        history->m_ElectionID = 0;
+        history->Update();
+    } catch (const CException&) {
+        added = false;
+    }
+    audit.WriteForWrittenCard(added ? "Update of voter history record completed successfully."
+                                    : "Update of voter history record FAILED.");
 }

@@ -73,10 +73,6 @@ void AddSorted(QComboBox* combo, const std::string& name, int data) {
     combo->insertItem(at, text, data);
 }
 
-int SelectedData(QComboBox* combo, int none) {
-    return combo->currentIndex() < 0 ? none : combo->itemData(combo->currentIndex()).toInt();
-}
-
 // The election's texts may be rich text; a caption shows their words.
 QString CaptionText(const std::string& text) {
     if (text.rfind("{\\rtf", 0) != 0)
@@ -234,6 +230,11 @@ QComboBox* CCheckInDlg::Combo(int id) const {
     return static_cast<QComboBox*>(Control(id));
 }
 
+int CCheckInDlg::SelectedId(int comboId) const {
+    const QComboBox* combo = Combo(comboId);
+    return combo->currentIndex() < 0 ? -1 : combo->itemData(combo->currentIndex()).toInt();
+}
+
 void CCheckInDlg::RunCommand(const std::function<void()>& command) {
     try {
         command();
@@ -244,7 +245,7 @@ void CCheckInDlg::RunCommand(const std::function<void()>& command) {
     }
 }
 
-std::string CCheckInDlg::UserText(const char* before, const char* after) const {
+std::string CCheckInDlg::UserText(const std::string& before, const std::string& after) const {
     std::string name = m_strUserName;
     if (name.size() < 12)
         name.insert(0, 12 - name.size(), ' ');
@@ -415,13 +416,6 @@ void CCheckInDlg::OnChangeVoterId() {
     Control(IDC_CREATE_CARD)->setEnabled(!static_cast<QLineEdit*>(Control(IDC_VOTER_ID))->text().isEmpty());
 }
 
-void CCheckInDlg::FillAllCombos() {
-    FillLevel1Combo();
-    FillLevel2Combo();
-    FillLevel3Combo();
-    FillPartyCombo();
-}
-
 void CCheckInDlg::FillLevel1Combo() {
     QComboBox* combo = Combo(IDC_LEVEL1);
     combo->clear();
@@ -459,7 +453,7 @@ void CCheckInDlg::FillLevel2Combo() {
     if (level1->currentIndex() < 0)
         ThrowInternalError();
     combo->clear();
-    const int level1Id = SelectedData(level1, -1);
+    const int level1Id = SelectedId(IDC_LEVEL1);
     if (level1Id != -1) {
         CLevel2Set levels(m_pDoc->GetDatabase());
         levels.m_strSort = "[Sequence]";
@@ -478,8 +472,8 @@ void CCheckInDlg::FillLevel3Combo() {
     if (level1->currentIndex() < 0 || level2->currentIndex() < 0)
         ThrowInternalError();
     combo->clear();
-    const int level1Id = SelectedData(level1, -1);
-    const int level2Id = SelectedData(level2, -1);
+    const int level1Id = SelectedId(IDC_LEVEL1);
+    const int level2Id = SelectedId(IDC_LEVEL2);
     if (level1Id != -1 && level2Id != -1) {
         CLevel3Set levels(m_pDoc->GetDatabase());
         levels.m_strSort = "[Sequence]";
@@ -494,8 +488,7 @@ void CCheckInDlg::FillLevel3Combo() {
 void CCheckInDlg::FillPartyCombo() {
     QComboBox* combo = Combo(IDC_PARTY);
     auto* caption = static_cast<QLabel*>(Control(IDC_PARTY_CAPTION));
-    const CElectionInfo* info = m_pDoc->GetElectionInfo();
-    if (!info->IsPrimary() || info->IsOpenPrimary()) {
+    if (!IsPartyChosenHere()) {
         combo->hide();
         caption->setText(QString());
         return;
@@ -505,16 +498,16 @@ void CCheckInDlg::FillPartyCombo() {
     combo->show();
     const QString remembered = combo->currentText();
     combo->clear();
-    QComboBox* levels[] = {Combo(IDC_LEVEL1), Combo(IDC_LEVEL2), Combo(IDC_LEVEL3)};
-    for (QComboBox* level : levels) {
-        if (level->currentIndex() < 0)
+    const int levelIds[] = {IDC_LEVEL1, IDC_LEVEL2, IDC_LEVEL3};
+    for (int level : levelIds) {
+        if (Combo(level)->currentIndex() < 0)
             ThrowInternalError();
     }
     // The filter stops at the first level without an id.
     CBallotBoundariesSet boundaries(m_pDoc->GetDatabase());
     const char* const columns[] = {"Level1ID = ?", "Level2ID = ?", "Level3ID = ?"};
     for (int i = 0; i < 3; ++i) {
-        const int id = SelectedData(levels[i], -1);
+        const int id = SelectedId(levelIds[i]);
         if (id == -1)
             break;
         boundaries.AndJoinFilter(columns[i], {CDaoValue(static_cast<std::int64_t>(id))});

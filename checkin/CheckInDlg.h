@@ -23,7 +23,9 @@
 #include "checkin/VoterInfoDlg.h"
 
 class CElectionDoc;
+class CCardRunAudit;
 class CCardWaitDlg;
+class CVoterHistorySet;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -134,6 +136,19 @@ public:
     // --- Card run ----------------------------------------------------------------
     void OnCreateCard();
 
+    // The entries a card run writes: the selections of the four boxes.
+    struct CardChoice {
+        int party, level1, level2, level3;
+    };
+    // Settles every box whose shown text is not its selection, then reads
+    // the selections. Throws, with the worker's message, when a text names no
+    // entry, when a typed text changed the lists below it (the worker checks
+    // them first), or when the choice cannot take a card.
+    CardChoice ReadCardChoice();
+    // Why the current selection cannot take a card (no precinct, no party
+    // ballot), in the worker's words; empty when it can.
+    std::string ReasonNoCard() const;
+
     // Runs a command as the platform's command handler does: a failure's text
     // is shown in an error box and the dialog stays.
     void RunCommand(const std::function<void()>& command);
@@ -142,10 +157,13 @@ public:
     const std::string& GetUserName() const { return m_strUserName; }
     QWidget* Control(int id) const;
     QComboBox* Combo(int id) const;
+    // The item data of a box's selection (the level or party id); -1 when
+    // nothing is selected.
+    int SelectedId(int comboId) const;
     QMenu* OptionsMenu() const { return m_optionsMenu; }
 
     // Audit texts with the user name.
-    std::string UserText(const char* before, const char* after) const;
+    std::string UserText(const std::string& before, const std::string& after) const;
 
 private:
     void BuildControls();
@@ -154,8 +172,17 @@ private:
     void ShowOptionBoxes();
     void ResetVoterIdForUntick();
 
+    // A closed primary: the worker chooses the voter's party ballot here.
+    bool IsPartyChosenHere() const;
+    void SettleTypedEntry(int comboId, void (CCheckInDlg::*onSelChange)());
+
     // Parts of the card run.
-    struct CardValues;
+    // Writes the card record and a challenged voter's registration block;
+    // false (the worker told) when the card could not be written.
+    bool WriteVotersCard(const std::string& cardId, const CardChoice& choice, CCardRunAudit& audit);
+    // The audit entries and voter-history row of a written card.
+    void RecordWrittenCard(const std::string& cardId, const CardChoice& choice, CVoterHistorySet* history,
+                           bool alreadyRecorded, CCardRunAudit& audit);
     void WaitForRemoval();
     void CloseCardRun(CCardWaitDlg& box);
 

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QPainter>
 #include <QPushButton>
-#include <QTextDocument>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -15,8 +14,9 @@
 #include "election/util/FileUtils.h"
 #include "cardlib/client/CardCalls.h"
 #include "platform/MessageBox.h"
+#include "platform/Registry.h"
 #include "ballot/RtfRenderer.h"
-#include "platform/qt/RtfReader.h"
+#include "ballot/TextElement.h"
 #include "reporting/transfer/TransferElectionDlg.h"
 #include "reporting/transfer/UploadResultsDlg.h"
 #include "reporting/ui/BallotResultDlg.h"
@@ -25,6 +25,7 @@
 #include "terminal/CastwellApp.h"
 #include "terminal/ReadinessTesting.h"
 #include "terminal/IdleDriver.h"
+#include "terminal/ScreenTextStyles.h"
 
 namespace fs = std::filesystem;
 using Kind = CDialogTemplate::Kind;
@@ -154,28 +155,6 @@ bool IsAtOrBelow(const fs::path& inner, const fs::path& outer) {
 
 }  // namespace
 
-// A display text: rich text drawn over a placeholder's rectangle.
-class CAdminView::CDisplayText : public QWidget {
-public:
-    explicit CDisplayText(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
-    void SetRtf(const std::string& rtf) {
-        CRtfReader().Read(rtf, m_text);
-        update();
-    }
-    std::string PlainText() const { return m_text.toPlainText().toStdString(); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        m_text.setTextWidth(width());
-        painter.setClipRect(rect());
-        m_text.drawContents(&painter, QRectF(rect()));
-    }
-
-private:
-    QTextDocument m_text;
-};
-
 // The modeless notice of the touch message dialog, closed when the object goes.
 class CAdminView::CNotice {
 public:
@@ -211,8 +190,6 @@ CAdminView::CAdminView(QWidget* parent) : CFormView(IDD, 273, 248, Form102()) {
     for (int id : {IDC_ELECTION_NAME, IDC_VOTE_CENTER})
         if (QWidget* placeholder = Control(id))
             placeholder->hide();
-    m_electionName = new CDisplayText(this);
-    m_voteCenter = new CDisplayText(this);
     for (int id : kCommandIds) {
         if (auto* button = qobject_cast<QPushButton*>(Control(id)))
             QObject::connect(button, &QPushButton::clicked, this, [this, id] { OnCommand(id); });
@@ -292,6 +269,7 @@ void CAdminView::OnInitialUpdate() {
         WaitCursor wait;
         CFormView::OnInitialUpdate();
         CenterControls({IDC_ELECTION_TOTAL_LABEL, IDC_SYSTEM_TOTAL_LABEL, IDC_PUBLIC_COUNT, IDC_PROTECTED_COUNT});
+        MakeDisplayTexts();
         UpdateAdminScreen();
         PostLoadElection();
     });
@@ -340,12 +318,10 @@ bool CAdminView::UpdateAdminScreen() {
         m_strElectionDate.clear();
         m_strVoteCenterId = m_strUnit = m_strDLVersion = "0";
     }
-    m_electionName->SetRtf(electionName);
-    m_voteCenter->SetRtf(voteCenter.empty() ? std::string() : MakeRtfParagraph(voteCenter, 28));
-    if (QWidget* place = Control(IDC_ELECTION_NAME))
-        m_electionName->setGeometry(place->geometry());
-    if (QWidget* place = Control(IDC_VOTE_CENTER))
-        m_voteCenter->setGeometry(place->geometry());
+    if (m_electionName)
+        m_electionName->SetText(electionName);
+    if (m_voteCenter)
+        m_voteCenter->SetText(voteCenter.empty() ? std::string() : MakeRtfParagraph(voteCenter, 28));
     SetControlText(IDC_STATUS, m_strStatus);
     SetControlText(IDC_PUBLIC_COUNT, m_strPublicCount);
     SetControlText(IDC_PROTECTED_COUNT, m_strProtectedCount);
@@ -368,11 +344,47 @@ std::vector<int> CAdminView::VisibleCommands() const {
 }
 
 std::string CAdminView::ElectionNameText() const {
-    return m_electionName->PlainText();
+    return m_electionName ? m_electionName->renderer.GetPlainText() : std::string();
 }
 
 std::string CAdminView::VoteCenterText() const {
-    return m_voteCenter->PlainText();
+    return m_voteCenter ? m_voteCenter->renderer.GetPlainText() : std::string();
+}
+
+void CAdminView::MakeDisplayTexts() {
+    // Black one-pixel bands on all four sides, the text centred and wrapped
+    // in the whole rectangle.
+    m_styles = std::make_unique<CScreenTextStyles>(false);
+    m_electionName = m_styles->MakeText(RECT::FromQRect(Control(IDC_ELECTION_NAME)->geometry()), " ", -1);
+    m_voteCenter = m_styles->MakeText(RECT::FromQRect(Control(IDC_VOTE_CENTER)->geometry()), " ", -1);
+}
+
+void CAdminView::paintEvent(QPaintEvent* event) {
+    CFormView::paintEvent(event);
+    std::string failure;
+    {
+        QPainter painter(this);
+        try {
+            OnDraw(painter);
+        } catch (const CException& e) {
+            failure = "Error drawing admin screen: " + CaughtErrorText(e, 255);
+        } catch (...) {
+            failure = "Unknown error drawing admin screen.";
+        }
+    }
+    // Reported once the painter is done with this screen: the error screen replaces it.
+    if (!failure.empty()) {
+        m_strError = failure;
+        ReportScreenFailure(failure);
+    }
+}
+
+void CAdminView::OnDraw(QPainter& painter) {
+    if (!m_electionName || !m_voteCenter)
+        return;
+    const RECT client = RECT::FromQRect(rect());
+    m_electionName->Draw(painter, client);
+    m_voteCenter->Draw(painter, client);
 }
 
 // ---------------------------------------------------------------------------
@@ -545,9 +557,13 @@ void CAdminView::ClearMedium(const std::string& mediaRoot, const std::vector<std
 
 void CAdminView::ClearTheMedium() {
     CCastwellApp& app = App();
+    // The settings (the protected counter among them) and the error log live
+    // outside the election folders but must survive a medium root set too high.
+    const std::string workingFolder =
+        fs::absolute(fs::path(app.WorkingFile(CCastwellApp::kErrorLogName))).parent_path().string();
     ClearMedium(Document().GetMediaFolder(),
                 {app.GetMainFolder(), app.GetElectionFolder(), app.GetSystemFolder(), Document().GetElectionFolder(),
-                 Document().GetSystemFolder()});
+                 Document().GetSystemFolder(), RegistryRootFolder(), workingFolder});
 }
 
 void CAdminView::OnDeleteElection() {

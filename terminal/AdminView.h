@@ -29,14 +29,23 @@
 //
 // Clearing the medium refuses (internal error) a media root that is, or lies
 // above, the main, election or system folder.
+//
+// The election's name and its vote centre are display texts over their
+// hidden placeholders (1011, 1034): centred in a one-pixel black frame. A
+// failure to draw them is written to the audit log and shown on the error
+// screen ("Error drawing admin screen: ").
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "terminal/FormView.h"
 
 class CElectionDoc;
+class CScreenTextStyles;
+class CTextElement;
+class QPainter;
 
 class CAdminView : public CFormView {
 public:
@@ -90,6 +99,8 @@ public:
 
     void OnInitialUpdate() override;
     bool UpdateAdminScreen();
+    // Draws the two display texts (nothing before they exist).
+    virtual void OnDraw(QPainter& painter);
     bool EjectAdminCard();
     void OpenPoll();
 
@@ -123,7 +134,9 @@ public:
     const std::string& ErrorText() const { return m_strError; }
     // Every modeless notice this screen has shown, in order.
     const std::vector<std::string>& Notices() const { return m_notices; }
-    // The display texts' contents.
+    // The display texts, null before the screen is built, and their plain text.
+    CTextElement* ElectionName() const { return m_electionName.get(); }
+    CTextElement* VoteCenter() const { return m_voteCenter.get(); }
     std::string ElectionNameText() const;
     std::string VoteCenterText() const;
 
@@ -136,9 +149,11 @@ public:
     std::string m_strStatus, m_strElectionDate, m_strPublicCount, m_strProtectedCount, m_strUnit, m_strDLVersion,
         m_strVoteCenterId;
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     class CNotice;
-    class CDisplayText;
 
     CElectionDoc& Document() const;
     int Ask(const std::string& text, int mode);
@@ -154,11 +169,14 @@ private:
     template <class Work>
     void ShowingFailures(Work work);
     void LoadFailed(const std::string& message);
+    // The display texts over the placeholders (after centring), with their styles.
+    void MakeDisplayTexts();
     void ShowButton(int id, bool shown);
 
     int m_supervisorMode = 0;
     std::string m_strError;
     std::vector<std::string> m_notices;
-    CDisplayText* m_electionName = nullptr;  // the election's description, over control 1011
-    CDisplayText* m_voteCenter = nullptr;    // the vote centre's label, over control 1034
+    std::unique_ptr<CScreenTextStyles> m_styles;  // of the two display texts
+    std::unique_ptr<CTextElement> m_electionName;  // the election's description, over control 1011
+    std::unique_ptr<CTextElement> m_voteCenter;    // the vote centre's label, over control 1034
 };

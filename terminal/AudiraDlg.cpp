@@ -84,8 +84,9 @@ void CAudiraDlg::OnInitDialog() {
 void CAudiraDlg::FailToStart(const std::string& text) {
     m_ended = true;  // the dialog does not open; the error screen shows
     m_timer.Stop();
-    if (m_vote)
-        m_vote->Close();
+    // Dropped, not closed: closing a vote shows the exit screen and ejects the
+    // card, and the fatal path below ejects it already.
+    m_vote.reset();
     if (m_document)
         m_document->WriteAudit(text);
     if (CCastwellApp* app = CCastwellApp::Instance())
@@ -181,9 +182,12 @@ void CAudiraDlg::ReportFatalError(const std::string& text) {
     QMetaObject::invokeMethod(this, [this] { OnClose(); }, Qt::QueuedConnection);
 }
 
-void CAudiraDlg::IncrementProtectedCounter() {
-    if (CCastwellApp* app = CCastwellApp::Instance())
-        app->IncrementProtectedCounter();
+bool CAudiraDlg::IncrementProtectedCounter() {
+    CCastwellApp* app = CCastwellApp::Instance();
+    if (!app)
+        ThrowInternalError();
+    app->IncrementProtectedCounter();
+    return app->GetViewState() != CCastwellApp::kError;  // its failure shows the error screen
 }
 
 void CAudiraDlg::SetBallotCancelled(bool cancelled) {

@@ -63,7 +63,7 @@ protected:
 private:
     // CAudioBallotHost: the terminal around the vote.
     void ReportFatalError(const std::string& text) override;
-    void IncrementProtectedCounter() override;
+    bool IncrementProtectedCounter() override;
     void SetBallotCancelled(bool cancelled) override;
     std::int32_t* CardReader() override;
     void SelectExitScreen() override;

@@ -1,6 +1,5 @@
 #include "terminal/BallotTestDlg.h"
 
-#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -13,7 +12,7 @@
 #include "terminal/IdleDriver.h"
 
 CBallotTestDlg::CBallotTestDlg(int ballotId, int languageId, CElectionDoc* document, QWidget* parent)
-    : QDialog(parent),
+    : CTouchSurface(parent),
       m_ballotId(ballotId),
       m_languageId(languageId),
       m_document(document),
@@ -114,24 +113,6 @@ void CBallotTestDlg::TakeTouch(const std::function<void(CBallot& ballot)>& handl
     } catch (...) {
         Fail("Unknown error making voter selection.");
     }
-}
-
-void CBallotTestDlg::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton)
-        OnLButtonDown(event->position().toPoint());
-    QDialog::mousePressEvent(event);
-}
-
-void CBallotTestDlg::mouseDoubleClickEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton)
-        OnLButtonDown(event->position().toPoint());
-    QDialog::mouseDoubleClickEvent(event);
-}
-
-void CBallotTestDlg::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton)
-        OnLButtonUp(event->position().toPoint());
-    QDialog::mouseReleaseEvent(event);
 }
 
 void CBallotTestDlg::InvalidateRect(const QRect& area, bool /*erase*/) { update(area); }

@@ -17,11 +17,12 @@
 #include <string>
 
 #include "ballot/BallotWindow.h"
+#include "platform/qt/TouchSurface.h"
 #include "terminal/BallotTouch.h"
 
 class CElectionDoc;
 
-class CBallotTestDlg : public QDialog, public CBallotWindow {
+class CBallotTestDlg : public CTouchSurface<QDialog>, public CBallotWindow {
 public:
     enum { IDD = 148 };
 
@@ -30,8 +31,8 @@ public:
     // Covers the parent's client area and builds the ballot; false (and the
     // dialog ended with IDCANCEL) when it cannot be built.
     bool OnInitDialog();
-    void OnLButtonDown(QPoint point);
-    void OnLButtonUp(QPoint point);
+    void OnLButtonDown(QPoint point) override;
+    void OnLButtonUp(QPoint point) override;
     // IDOK (finished on the last page), IDCANCEL (not built) or IDABORT (a fatal error).
     int DoModal();
 
@@ -46,9 +47,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     // A touch on the ballot, unless the test failed already: the ballot

@@ -11,6 +11,7 @@
 
 #include "cardlib/client/CardCalls.h"
 #include "election/BallotBoundariesSet.h"
+#include "election/BallotWithAffTextSet.h"
 #include "election/ElectionInfo.h"
 #include "election/ui/ElectionDoc.h"
 #include "election/util/APPException.h"
@@ -31,7 +32,6 @@
 #include "terminal/LangSelView.h"
 #include "terminal/OpenPollView.h"
 #include "terminal/OpenPrimView.h"
-#include "terminal/StandIns.h"
 #include "terminal/SystemShutdown.h"
 #include "terminal/VoterExitView.h"
 #include "terminal/VoterInstrView.h"
@@ -103,8 +103,6 @@ CCastwellApp::CCastwellApp()
     m_factories[kClosed] = [](QWidget* parent) -> CFormView* { return new CClosedPollView(parent); };
     m_factories[kError] = [](QWidget* parent) -> CFormView* { return new CErrorView(parent); };
     m_factories[kAdministrator] = [](QWidget* parent) -> CFormView* { return new CAdminView(parent); };
-    for (int state : {kPollsOpen, kBallot, kExit, kInstructions})
-        m_factories[state] = [state](QWidget* parent) -> CFormView* { return new CStandInView(state, parent); };
     m_factories[kPartyChoice] = [](QWidget* parent) -> CFormView* { return new COpenPrimView(parent); };
     m_factories[kLanguageChoice] = [](QWidget* parent) -> CFormView* { return new CLangSelView(parent); };
     m_factories[kPollsOpen] = [](QWidget* parent) -> CFormView* { return new COpenPollView(parent); };
@@ -181,6 +179,13 @@ bool CCastwellApp::InitInstance(bool showSplash) {
     }
     OnAppExit();
     return false;
+}
+
+int CCastwellApp::Run(const QStringList& arguments) {
+    if (!InitInstance(ShowSplashFromCommandLine(arguments)))
+        return 0;
+    QApplication::exec();
+    return ExitInstance();
 }
 
 int CCastwellApp::ExitInstance() {
@@ -465,9 +470,12 @@ bool CCastwellApp::PollCard() {
 
 void CCastwellApp::RunPinDialog() {
     int result = -1;
-    {
+    try {
         CModalScope modal;
         result = m_pinDialog(m_frame.get(), m_card.PIN);
+    } catch (...) {
+        // The dialog could not be built: it did not run, which is reported below.
+        result = -1;
     }
     if (result == IDOK) {
         SetViewState(kAdministrator);
@@ -487,7 +495,7 @@ void CCastwellApp::RouteVoterCard() {
     }
     if (ElectionLanguageCount() != 1) {
         SetViewState(kLanguageChoice);
-    } else if (ElectionIsOpenPrimary()) {
+    } else if (VoterChoosesParty()) {
         SetViewState(kPartyChoice);
     } else if (m_card.Type & CCardInfo::kAudio) {
         RunAudioBallot();
@@ -513,6 +521,22 @@ bool CCastwellApp::ElectionIsOpenPrimary() const {
     if (!info)
         ThrowInternalError();
     return info->IsOpenPrimary();
+}
+
+bool CCastwellApp::VoterChoosesParty() const {
+    return ElectionIsOpenPrimary() && HasPartyBallots();
+}
+
+bool CCastwellApp::HasPartyBallots() const {
+    if (!m_document || !m_document->GetDatabase())
+        ThrowInternalError();
+    CBallotWithAffTextSet ballots(m_document->GetDatabase());
+    ballots.OpenFiltered(-1, m_card.Level1, m_card.Level2, m_card.Level3, -1, m_card.LanguageId);
+    bool found = false;
+    for (; !ballots.IsEOF() && !found; ballots.MoveNext())
+        found = ballots.m_GPEntityID != 0;
+    ballots.Close();
+    return found;
 }
 
 void CCastwellApp::RedrawActiveView() {

@@ -9,8 +9,8 @@
 //
 // View states: 0 closed, 1 polls open, 2 administrator, 3 ballot, 4 exit,
 // 5 instructions, 6 error, 7 party choice, 8 language choice. Each state has
-// one view factory; screens that come later register theirs with
-// SetViewFactory, and until then a stand-in screen names the state.
+// one view factory, the real screen's; a test may replace one with
+// SetViewFactory.
 //
 // Settings (product key Software\Quorvane\Marvessa): SysDir, MainDir, DefDir,
 // CardComPort required; PrinterComPort (written back empty) and PrintReverse
@@ -88,6 +88,9 @@ public:
     bool InitInstance(bool showSplash);
     // Closes the card reader; the exit code.
     int ExitInstance();
+    // The program's run: start-up (the splash unless the command line's
+    // arguments ask for none), the event loop, the exit; the exit code.
+    int Run(const QStringList& arguments);
     // The one shutdown path (command 57665).
     void OnAppExit();
     // Posts OnAppExit to the event loop, as the fatal paths and the error
@@ -124,6 +127,13 @@ public:
     void RunAudioBallot();
     // Whether the open election is an open primary (internal error when none is open).
     virtual bool ElectionIsOpenPrimary() const;
+    // Whether the voter picks a party ballot on the party screen: an open
+    // primary whose ballot boundaries for the card's levels name a party in
+    // the ballot language. An open primary whose boundaries name none (as
+    // Build Election marks one: every party's contests on one ballot, the
+    // party chosen on the ballot itself) leaves nothing to pick: the voter
+    // goes on with the ballot found for the card.
+    bool VoterChoosesParty() const;
     void SetEjectPending() { m_ejectPending = 1; }
     bool IsEjectPending() const { return m_ejectPending != 0; }
     bool IsReadingCard() const { return m_readingCard != 0; }
@@ -183,6 +193,9 @@ protected:
     virtual int ElectionLanguageCount() const;
     // The first ballot whose boundaries match (-1 leaves a column out); false when none.
     virtual bool LookUpBallot(int level1, int level2, int level3, int party, int& ballot);
+    // Whether a ballot boundary of the card's levels names a party (with a
+    // text in the ballot language, as the party screen lists them).
+    virtual bool HasPartyBallots() const;
 
 private:
     bool PollCard();

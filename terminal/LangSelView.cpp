@@ -217,7 +217,7 @@ void CLangSelView::OnLButtonUp(QPoint point) {
 
 void CLangSelView::GoOn() {
     CCastwellApp* app = CCastwellApp::Instance();
-    if (app->ElectionIsOpenPrimary())
+    if (app->VoterChoosesParty())
         app->SetViewState(CCastwellApp::kPartyChoice);
     else if (app->IsAudioBallotCard())
         app->RunAudioBallot();

@@ -10,9 +10,10 @@
 //
 // When no ballot exists for the chosen party, the card is released and the
 // polls-open screen returns, as for a card without a ballot: the voter never
-// gets another party's ballot. No party ballot at all for the card's levels
-// (an open primary whose ballot boundaries name no party) is an error of the
-// screen's opening: a screen without buttons would hold the voter.
+// gets another party's ballot. The terminal comes here only when a ballot
+// boundary of the card's levels names a party (CCastwellApp::VoterChoosesParty);
+// finding none all the same is an error of the screen's opening: a screen
+// without buttons would hold the voter.
 
 #include <memory>
 #include <string>

@@ -1,6 +1,5 @@
 #include "terminal/RecordVoteDlg.h"
 
-#include <QMouseEvent>
 #include <QPainter>
 
 #include "ballot/Ballot.h"
@@ -70,7 +69,7 @@ CDaoDatabase* DatabaseOf(CElectionDoc* document) {
 }  // namespace
 
 CRecordVoteDlg::CRecordVoteDlg(CElectionDoc* document, QWidget* parent, CBallot* ballot)
-    : QDialog(parent), m_document(document), m_ballot(ballot) {
+    : CTouchSurface(parent), m_document(document), m_ballot(ballot) {
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     Template136().Build(this);
     for (int id : {IDC_MESSAGE, IDC_RECORD, IDC_REVIEW, IDC_CANCEL_BALLOT})
@@ -231,23 +230,6 @@ void CRecordVoteDlg::OnLButtonUp(QPoint point) {
     }
 }
 
-void CRecordVoteDlg::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton)
-        OnLButtonDown(event->position().toPoint());
-    QDialog::mousePressEvent(event);
-}
-
-void CRecordVoteDlg::mouseDoubleClickEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton)
-        OnLButtonDown(event->position().toPoint());
-    QDialog::mouseDoubleClickEvent(event);
-}
-
-void CRecordVoteDlg::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton)
-        OnLButtonUp(event->position().toPoint());
-    QDialog::mouseReleaseEvent(event);
-}
 
 void CRecordVoteDlg::ToggleCancelButton() {
     if (!m_cancelButton)

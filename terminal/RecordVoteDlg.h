@@ -30,6 +30,7 @@
 #include <string>
 
 #include "ballot/BallotWindow.h"
+#include "platform/qt/TouchSurface.h"
 
 class CBallot;
 class CBallotRecord;
@@ -41,7 +42,7 @@ class CTextElement;
 class CTextStyle;
 struct CCardInfo;
 
-class CRecordVoteDlg : public QDialog, private CBallotWindow {
+class CRecordVoteDlg : public CTouchSurface<QDialog>, private CBallotWindow {
 public:
     enum {
         IDD = 136,
@@ -65,8 +66,8 @@ public:
 
     void OnInitDialog();
     // A touch at point (client coordinates) and its release.
-    void OnLButtonDown(QPoint point);
-    void OnLButtonUp(QPoint point);
+    void OnLButtonDown(QPoint point) override;
+    void OnLButtonUp(QPoint point) override;
 
     // True while no consideration of the ballot is marked.
     bool IsBallotBlank() const;
@@ -95,9 +96,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
     void reject() override;
 
 private:

@@ -20,8 +20,8 @@ CScreenTextStyles::CScreenTextStyles(bool fitHeight)
 
 CScreenTextStyles::~CScreenTextStyles() = default;
 
-std::unique_ptr<CTextElement> CScreenTextStyles::MakeText(const RECT& r, const std::string& text) const {
-    return std::make_unique<CTextElement>(r, text, m_text.get(), nullptr, -1, 1, -1, 0, false);
+std::unique_ptr<CTextElement> CScreenTextStyles::MakeText(const RECT& r, const std::string& text, int clipLines) const {
+    return std::make_unique<CTextElement>(r, text, m_text.get(), nullptr, -1, clipLines, -1, 0, false);
 }
 
 std::unique_ptr<CTextElement> CScreenTextStyles::TextInPlaceOf(CFormView& form, int id, const std::string& text) const {

@@ -1,5 +1,5 @@
 #pragma once
-// What the polls-open, instruction, ballot and exit screens share: the three
+// What the polls-open, instruction, ballot, exit and administrator screens share: the three
 // styles of their display texts (black, no background, plain one-pixel
 // bands, centred, word-wrapped) and the display texts made over a
 // placeholder control's rectangle; the screen texts of one language; the
@@ -27,8 +27,8 @@ public:
     ~CScreenTextStyles();
 
     // A display text over r: the screen's text style, no font of its own,
-    // one line at least, no token replacement.
-    std::unique_ptr<CTextElement> MakeText(const RECT& r, const std::string& text) const;
+    // the label overrides -1, clipLines, -1, no token replacement.
+    std::unique_ptr<CTextElement> MakeText(const RECT& r, const std::string& text, int clipLines = 1) const;
 
     // A display text in place of the form's control id, which is removed
     // (no such control: the internal error).

@@ -1,6 +1,5 @@
 #include "terminal/TouchFormView.h"
 
-#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -23,22 +22,4 @@ void CTouchFormView::paintEvent(QPaintEvent* event) {
     CFormView::paintEvent(event);
     QPainter painter(this);
     OnDraw(painter, RECT::FromQRect(event->rect()));
-}
-
-void CTouchFormView::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton)
-        OnLButtonDown(event->position().toPoint());
-    CFormView::mousePressEvent(event);
-}
-
-void CTouchFormView::mouseDoubleClickEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton)
-        OnLButtonDown(event->position().toPoint());
-    CFormView::mouseDoubleClickEvent(event);
-}
-
-void CTouchFormView::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton)
-        OnLButtonUp(event->position().toPoint());
-    CFormView::mouseReleaseEvent(event);
 }

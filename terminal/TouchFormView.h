@@ -1,21 +1,22 @@
 #pragma once
 // A terminal screen drawn from display elements (buttons and texts of the
 // ballot presentation) over the controls of its form: it gives the elements
-// the window they need, and turns paint and mouse events into OnDraw and the
-// two touch handlers, which the screen implements and in which it catches
-// its own failures.
+// the window they need, and turns paint events into OnDraw and touches into
+// the two touch handlers (one of each per touch, CTouchSurface), which the
+// screen implements and in which it catches its own failures.
 
 #include <QPoint>
 
 #include "ballot/BallotWindow.h"
+#include "platform/qt/TouchSurface.h"
 #include "terminal/FormView.h"
 
 class QPainter;
 struct RECT;
 
-class CTouchFormView : public CFormView, public CBallotWindow {
+class CTouchFormView : public CTouchSurface<CFormView>, public CBallotWindow {
 public:
-    using CFormView::CFormView;
+    using CTouchSurface::CTouchSurface;
 
     // The window for the elements.
     void InvalidateRect(const QRect& rect, bool erase) override;
@@ -28,12 +29,7 @@ public:
     QRect ControlRect(int id) const;
 
     virtual void OnDraw(QPainter& painter, const RECT& update) = 0;
-    virtual void OnLButtonDown(QPoint point) = 0;
-    virtual void OnLButtonUp(QPoint point) = 0;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
 };

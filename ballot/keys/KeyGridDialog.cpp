@@ -1,7 +1,5 @@
 #include "ballot/keys/KeyGridDialog.h"
 
-#include <QMouseEvent>
-
 void CKeyGridDialog::CoverParent() {
     QWidget* parent = parentWidget();
     if (!parent) return;
@@ -10,21 +8,6 @@ void CKeyGridDialog::CoverParent() {
     for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) child->move(child->pos() + shift);
     setFixedSize(area.size());
     move(area.topLeft());
-}
-
-void CKeyGridDialog::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) OnLButtonDown(event->position().toPoint());
-    QDialog::mousePressEvent(event);
-}
-
-void CKeyGridDialog::mouseDoubleClickEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) OnLButtonDown(event->position().toPoint());
-    QDialog::mouseDoubleClickEvent(event);
-}
-
-void CKeyGridDialog::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) OnLButtonUp(event->position().toPoint());
-    QDialog::mouseReleaseEvent(event);
 }
 
 void CKeyGridDialog::InvalidateRect(const QRect& rect, bool /*erase*/) { update(rect); }

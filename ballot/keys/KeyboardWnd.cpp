@@ -147,7 +147,7 @@ void CKeyboardWnd::DrawKey(QPainter& painter, int i, bool pressed) const {
     painter.restore();
 }
 
-void CKeyboardWnd::PressAt(QPoint widgetPoint) {
+void CKeyboardWnd::OnLButtonDown(QPoint widgetPoint) {
     m_pressed = HitTest(ToClient(widgetPoint));
     Redraw(m_pressed);
     if (m_pressed < 0) return;
@@ -165,16 +165,8 @@ void CKeyboardWnd::ToggleCaps() {
     repaint();
 }
 
-void CKeyboardWnd::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) PressAt(event->position().toPoint());
-}
-
-void CKeyboardWnd::mouseDoubleClickEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) PressAt(event->position().toPoint());
-}
-
-void CKeyboardWnd::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton || m_pressed < 0) return;
+void CKeyboardWnd::OnLButtonUp(QPoint /*widgetPoint*/) {
+    if (m_pressed < 0) return;
     const int released = m_pressed;
     m_pressed = -1;
     Redraw(released);

@@ -26,7 +26,9 @@
 #include <QRect>
 #include <string>
 
-class CKeyboardWnd : public QFrame {
+#include "platform/qt/TouchSurface.h"
+
+class CKeyboardWnd : public CTouchSurface<QFrame> {
 public:
     static constexpr int kControlId = 3333;
     static constexpr char kCaps = 12;
@@ -56,11 +58,14 @@ public:
     // The key whose rectangle holds the client point, else -1.
     int HitTest(QPoint clientPoint) const;
 
+    // A touch presses the key under it and types it (caps switches the
+    // sets); the release shows the key up again. Points in the window's
+    // coordinates, border included.
+    void OnLButtonDown(QPoint point) override;
+    void OnLButtonUp(QPoint point) override;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -69,7 +74,6 @@ private:
     QPoint ToClient(QPoint widgetPoint) const;
     void Redraw(int i);
     void DrawKey(QPainter& painter, int i, bool pressed) const;
-    void PressAt(QPoint widgetPoint);
     void ToggleCaps();
 
     int m_layout = -1;

@@ -15,6 +15,12 @@ void SetCardCalls(CCardCalls* calls) {
     g_installed = calls;
 }
 
+CardIdField MakeCardId(const std::string& text) {
+    CardIdField id{};
+    text.copy(id.data(), id.size());
+    return id;
+}
+
 std::int32_t CPassletCardCalls::OpenVekHandler(std::int32_t* slot, std::int32_t port) {
     return ::OpenVekHandler(slot, port);
 }

@@ -4,9 +4,17 @@
 // a scripted stand-in with SetCardCalls. Arguments and results are those of
 // the exports (cardlib/Passlet.h): status codes, never exceptions.
 
+#include <array>
 #include <cstdint>
+#include <string>
 
 class QWidget;
+
+// A card record's ID as SetCardInfo takes it: a fixed 12-byte field, the
+// text cut to 12 bytes and filled up with zero bytes. A caller never hands
+// the library a shorter buffer.
+using CardIdField = std::array<char, 12>;
+CardIdField MakeCardId(const std::string& text);
 
 class CCardCalls {
 public:

@@ -218,6 +218,10 @@ private:
     void ReadHeaderFromMedia(CElectionHeader& header) const;
     // Removes the new election's files from the medium, ignoring failures.
     void RemoveNewFilesFromMedia() const;
+    // The check-in station's voter history in the election folder's
+    // database, read now, and what puts it into a rebuilt database of the
+    // same election (nothing when there is none to read).
+    std::function<void(CDaoDatabase&)> KeepFolderVoterHistory();
 
     std::string m_systemFolder;
     std::string m_mediaRoot;

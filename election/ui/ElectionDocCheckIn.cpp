@@ -152,6 +152,18 @@ bool CElectionDoc::ReadHeaderFromDatabase(CElectionHeader& header) {
     return true;
 }
 
+std::function<void(CDaoDatabase&)> CElectionDoc::KeepFolderVoterHistory() {
+    try {
+        OpenDatabase();
+    } catch (const CException&) {
+        CloseDatabase();
+        return {};  // a database that cannot be opened has no history to keep
+    }
+    std::function<void(CDaoDatabase&)> restore = KeepVoterHistory(*m_database);
+    CloseDatabase();
+    return restore;
+}
+
 int CElectionDoc::OpenCheckInElection() {
     // The station keeps no results file of its own and no medium copy of its
     // audit log; it takes the medium's election into an emptied folder.
@@ -170,6 +182,7 @@ int CElectionDoc::OpenCheckInElection() {
         audit.AddEntry("**** START OF AUDIT FILE ****");
     };
 
+    std::function<void(CDaoDatabase&)> carriedHistory;
     if (!IsMdbInElectionFolder()) {
         emptyElectionFolder();
         while (!IsDldOnMedia()) {
@@ -185,6 +198,11 @@ int CElectionDoc::OpenCheckInElection() {
         ReadHeaderFromDatabase(localHeader);
         if (!mediaHeader.IsSameElection(localHeader) &&
             Ask("Removable media does not match secondary.  Overwrite?", 1) == IDOK) {
+            // A newer download of the same election replaces the copy, but
+            // not the record of the cards already made: without it a voter
+            // who holds a card could get a second one unasked.
+            if (mediaHeader.ElectionID == localHeader.ElectionID)
+                carriedHistory = KeepFolderVoterHistory();
             emptyElectionFolder();
             takeElectionFromMedia(mediaHeader);
         } else {
@@ -208,6 +226,8 @@ int CElectionDoc::OpenCheckInElection() {
     // A rebuild for the same election keeps the voter history: the cards
     // already made must still be found.
     OpenOrBuildDatabase(m_header, KeepVoterHistory);
+    if (carriedHistory)
+        carriedHistory(*m_database);
 
     if (m_info)
         ThrowInternalError();

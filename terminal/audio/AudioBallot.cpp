@@ -521,6 +521,11 @@ void CAudioBallot::StoreBallot() {
         throw CAPPException("The polls are not open.");
     }
     m_document->GetResultsFile()->AppendBallot(ballot);
-    m_host.IncrementProtectedCounter();
+    // A counter that cannot move has reported itself: the ballot is stored,
+    // but the vote ends on the error screen and is not announced.
+    if (!m_host.IncrementProtectedCounter()) {
+        m_failed = true;
+        StopAudio();
+    }
     m_host.SetBallotCancelled(false);
 }

@@ -25,8 +25,9 @@ public:
     // The voter side's fatal path: the card is ejected, the text logged and
     // the error screen shown.
     virtual void ReportFatalError(const std::string& text) = 0;
-    // Advances the protected counter; the counter reports its own failures.
-    virtual void IncrementProtectedCounter() = 0;
+    // Advances the protected counter. The counter reports its own failure
+    // (the voter side's fatal path); false then.
+    virtual bool IncrementProtectedCounter() = 0;
     virtual void SetBallotCancelled(bool cancelled) = 0;
     // The terminal's card reader handle slot, for the card library's calls.
     virtual std::int32_t* CardReader() = 0;

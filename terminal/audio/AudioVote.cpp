@@ -12,7 +12,13 @@ public:
         m_vote.m_timer.Stop();
         m_host.ReportFatalError(text);
     }
-    void IncrementProtectedCounter() override { m_host.IncrementProtectedCounter(); }
+    bool IncrementProtectedCounter() override {
+        if (m_host.IncrementProtectedCounter())
+            return true;
+        m_vote.m_fatal = true;
+        m_vote.m_timer.Stop();
+        return false;
+    }
     void SetBallotCancelled(bool cancelled) override { m_host.SetBallotCancelled(cancelled); }
     std::int32_t* CardReader() override { return m_host.CardReader(); }
     void SelectExitScreen() override { m_host.SelectExitScreen(); }
@@ -60,9 +66,15 @@ void CAudioVote::OnKeyDown(char key, int repeatCount) {
     m_ballot->OnEvent(key);
 }
 
+// The silence is heard once: the prompts replayed, and the timer starts again
+// only when they have played out (a clip longer than the silence would
+// otherwise restart them over and over).
 void CAudioVote::OnSilence() {
-    if (!m_closed)
-        m_ballot->OnEvent(-1);
+    m_timer.Stop();
+    if (m_closed)
+        return;
+    if (m_ballot->OnEvent(-1) == 0 && !m_fatal && !m_closed)
+        m_timer.Start(m_silence);
 }
 
 void CAudioVote::OnClipEnded() {

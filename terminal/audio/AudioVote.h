@@ -7,7 +7,7 @@
 //
 //   Start()           on opening: ballot-cancelled flag set, ballot loaded, event 1
 //   OnKeyDown(c, n)   a key with its repeat count; only n == 1 counts; '/' is '#'
-//   OnSilence()       the silence timer expired: the queue is heard again
+//   OnSilence()       the silence timer expired: the queue is heard again, once
 //   Close()           after recording, the window close and Cancel: stop and eject
 //
 // How the dialog (dialog 517, "Audira") is to use it: it makes the vote with

@@ -2,9 +2,11 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QTimerEvent>
+#include <QWindow>
 
 #include "terminal/splash/SplashPicture.h"
 
@@ -91,6 +93,39 @@ void CSplashWnd::paintEvent(QPaintEvent*) {
 
 void CSplashWnd::timerEvent(QTimerEvent*) {
     HideSplashScreen();
+}
+
+void CSplashWnd::mousePressEvent(QMouseEvent* event) {
+    PassToWindowBelow(event);
+}
+
+void CSplashWnd::mouseDoubleClickEvent(QMouseEvent* event) {
+    PassToWindowBelow(event);
+}
+
+void CSplashWnd::mouseMoveEvent(QMouseEvent* event) {
+    PassToWindowBelow(event);
+}
+
+void CSplashWnd::mouseReleaseEvent(QMouseEvent* event) {
+    PassToWindowBelow(event);
+}
+
+void CSplashWnd::PassToWindowBelow(QMouseEvent* event) {
+    if (s_splash == this)
+        HideSplashScreen();
+    event->accept();
+    // The window's own input handling picks the widget under the point and
+    // keeps the press's widget for the release, as for a touch made there.
+    const QPointF global = event->globalPosition();
+    QWidget* below = QApplication::topLevelAt(global.toPoint());
+    QWindow* window = below && below != this ? below->windowHandle() : nullptr;
+    if (!window)
+        return;
+    const QPointF local = window->mapFromGlobal(global);
+    QMouseEvent passed(event->type(), local, local, global, event->button(), event->buttons(), event->modifiers(),
+                       event->pointingDevice());
+    QCoreApplication::sendEvent(window, &passed);
 }
 
 bool CSplashWnd::PreTranslateAppMessage(const QEvent* event) {

@@ -13,13 +13,16 @@
 // The application offers every event it receives to PreTranslateAppMessage
 // (an event filter on the application object) before handling it: a press
 // hides the splash and is not consumed, so it still reaches the window under
-// it.
+// it. A press on the splash itself reaches the splash's window first: the
+// splash hands it, and the rest of that touch, to the window now under the
+// finger, so the touch is not lost with the splash.
 
 #include <QImage>
 #include <QWidget>
 #include <functional>
 
 class QEvent;
+class QMouseEvent;
 class QTimerEvent;
 
 class CSplashWnd : public QWidget {
@@ -59,6 +62,10 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     CSplashWnd();
@@ -66,6 +73,8 @@ private:
     bool Create(QWidget* parent);
     // Centres the window and starts the timer (when the delay is not 0).
     void OnCreate(QWidget* parent);
+    // Hides the splash and delivers the event to the window under its point.
+    void PassToWindowBelow(QMouseEvent* event);
 
     QImage m_picture;
     int m_delayMs;

@@ -69,7 +69,10 @@ private:
 class TestHost : public CAudioBallotHost {
 public:
     void ReportFatalError(const std::string& text) override { fatalErrors.push_back(text); }
-    void IncrementProtectedCounter() override { ++counter; }
+    bool IncrementProtectedCounter() override {
+        ++counter;
+        return true;
+    }
     void SetBallotCancelled(bool value) override { cancelled = value; }
     std::int32_t* CardReader() override { return &slot; }
     void SelectExitScreen() override { ++exitScreens; }

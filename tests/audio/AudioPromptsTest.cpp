@@ -153,6 +153,27 @@ TEST_F(PromptsTest, SilenceReplaysTheQueueAndAVolumeKeyStopsTheTimer) {
     EXPECT_EQ(run.device->Log().back().stopped, false);
 }
 
+// A first clip longer than the silence: the replay is heard to its end once,
+// and the silence counts again only from there.
+TEST_F(PromptsTest, SilenceReplaysOnceUntilTheReplayHasPlayedOut) {
+    AudioVoteRun run(election);
+    run.Hear();
+    int expiries = 0;
+    auto silence = [&] {
+        ++expiries;
+        run.vote.OnSilence();
+    };
+    run.timer.Advance(std::chrono::milliseconds(10000), silence);
+    EXPECT_EQ(expiries, 1);
+    EXPECT_FALSE(run.timer.running);
+    run.timer.Advance(std::chrono::milliseconds(30000), silence);  // its first clip still plays
+    EXPECT_EQ(expiries, 1);
+    EXPECT_EQ(run.Hear(), Prompts(10, {1, 2, 3}));
+    EXPECT_TRUE(run.timer.running);
+    run.timer.Advance(std::chrono::milliseconds(10000), silence);
+    EXPECT_EQ(expiries, 2);
+}
+
 TEST_F(PromptsTest, KeysAreTakenOnceAndSlashIsHash) {
     AudioVoteRun run(election);
     run.Hear();

@@ -93,6 +93,35 @@ TEST_F(CardRecordTest, RecordsAndRegistrationsRoundTripOnEveryKind) {
     }
 }
 
+// A caller that hands a terminated text shorter than its field gets zero
+// bytes after it: nothing past the terminator is read or written.
+TEST_F(CardRecordTest, TextFieldsEndAtTheirFirstZeroByte) {
+    Attach(Kind::BinaryMotor);
+    Insert(readersim::BlankCard(CardKind::MemoryCoded));
+    // Each buffer holds a short text, its terminator and stray bytes.
+    const char id[12] = {'V', '1', '\0', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x'};
+    const char pin[4] = {'9', '\0', 'y', 'y'};
+    ASSERT_EQ(SetCardInfo(&slot, 0x2E91, 1, pin, 0, id, 0, 2, 3, 4, 5), 0);
+    readersim::CardRecordValues expected;
+    expected.id = "V1";
+    expected.pin = "9";
+    expected.party = 2, expected.level1 = 3, expected.level2 = 4, expected.level3 = 5;
+    EXPECT_EQ(Memory(0x30, 37), expected.Encode());
+
+    RegFields reg;
+    std::memcpy(reg.last, "Doe\0zzzz", 8);
+    std::memcpy(reg.state, "O\0", 2);
+    std::memcpy(reg.street, "1 Main St\0qqqq", 14);
+    ASSERT_EQ(WriteReg(&slot, reg), 0);
+    RegFields clean;
+    std::memcpy(clean.last, "Doe", 3);
+    clean.state[0] = 'O';
+    std::memcpy(clean.street, "1 Main St", 9);
+    EXPECT_EQ(Memory(0x80, 64), clean.Names());
+    EXPECT_EQ(Memory(0x100, 44), clean.Details());
+    EXPECT_EQ(Memory(0x158, 64), clean.Street());
+}
+
 TEST_F(CardRecordTest, BlankHalfPreparedAndNewCardsArePreparedWithTheLibrarysCodes) {
     const readersim::CardCodes codes;
     Attach(Kind::BinaryMotor);

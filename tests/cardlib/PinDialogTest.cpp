@@ -9,6 +9,7 @@
 
 #include "CardRecordFixture.h"
 #include "DialogDriver.h"
+#include "TouchInput.h"
 #include "ballot/keys/KeyGrid.h"
 #include "cardlib/UserAuthDialog.h"
 
@@ -158,6 +159,21 @@ TEST_F(PinDialogTest, KeyGridTypesTheLetterUnderThePress) {
     });
     EXPECT_EQ(dialog.DoModal(), QDialog::Accepted);
     EXPECT_EQ(dialog.TemplateId(), CUserAuthDialog::IDD_PIN_KEYBOARD);
+}
+
+TEST_F(PinDialogTest, AQuickSecondTouchOfAKeyTypesItOnceMore) {
+    Configure(readersim::WrittenCard(CardKind::MemoryCoded, Holder(4, "77")), true);
+    CUserAuthDialog dialog(nullptr, -1);
+    const auto driver = WhenDialogShows([&dialog](QWidget* shown) {
+        ASSERT_TRUE(WaitForStatus(shown, Prompt(CUserAuthDialog::IDS_ENTER_PIN)));
+        for (const auto& key : dialog.KeyGrid()->Keys()) {
+            if (key->text == "7")
+                testsupport::TouchTwiceQuickly(*shown, key->rect.ToQRect().center());
+        }
+        EXPECT_EQ(EditOf(shown, CUserAuthDialog::IDC_PIN)->text(), "77");
+        Click(shown, 1);
+    });
+    EXPECT_EQ(dialog.DoModal(), QDialog::Accepted);
 }
 
 TEST_F(PinDialogTest, IsAuthorizedGrantsOnlyTheRightsAsked) {

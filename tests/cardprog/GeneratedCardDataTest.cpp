@@ -6,6 +6,8 @@
 #include <QProcess>
 #include <QStringList>
 #include <fstream>
+#include <utility>
+#include <vector>
 
 #include "TestSupport.h"
 #include "cardprog/data/CardData.h"
@@ -44,12 +46,37 @@ TEST(GeneratedCardData, ElectionsLoadWithTheirIds) {
     EXPECT_EQ(minimal.m_precinctList[0]->m_level2, 101);
 
     const CCardData primary = Generate("open-primary");
-    ASSERT_NE(primary.FindParty("DEM"), nullptr);
-    EXPECT_GT(primary.FindParty("DEM")->m_id, 0);
     for (const CPrecinctRecord* precinct : primary.m_precinctList)
         EXPECT_EQ(precinct->m_key, std::to_string(precinct->m_level2));
 
+    const CCardData inBallot = Generate("open-primary-inballot");
+    EXPECT_EQ(inBallot.m_electionNumber, 20260818);
+    EXPECT_EQ(inBallot.m_precinctList.size(), 3u);
+
     const CCardData general = Generate("general");
-    EXPECT_EQ(general.m_partyList.size(), 3u);
     EXPECT_GT(general.m_precinctList.size(), 1u);
+}
+
+// A card carries the party its ballot boundary names, so the file lists
+// exactly those: a closed primary's parties, and only "no party" where the
+// boundaries name none (a general election's straight-party ticket and an
+// open primary's party contests are chosen on the ballot, not on the card).
+TEST(GeneratedCardData, PartiesAreTheOnesBallotBoundariesName) {
+    struct Case {
+        const char* election;
+        std::vector<std::pair<std::string, std::int32_t>> parties;  // key, id
+    };
+    const Case cases[] = {
+        {"general", {{"NP", 0}}},
+        {"open-primary", {{"NP", 0}}},
+        {"open-primary-inballot", {{"NP", 0}}},
+        {"closed-primary", {{"DEM", 1}, {"GRN", 3}, {"REP", 2}}},
+    };
+    for (const Case& c : cases) {
+        const CCardData data = Generate(c.election);
+        std::vector<std::pair<std::string, std::int32_t>> parties;
+        for (const CPartyRecord* party : data.m_partyList)
+            parties.emplace_back(party->m_key, party->m_id);
+        EXPECT_EQ(parties, c.parties) << c.election;
+    }
 }

@@ -52,11 +52,11 @@ protected:
     CardRead ReadBack(CPassforgeDlg& tool, const readersim::SimCard& card) {
         sim.With([&card](readersim::ReaderModel& m) { m.Insert(card); });
         CardRead read;
-        char pin[5] = {}, id[13] = {};
+        char pin[4] = {}, id[12] = {};
         read.status = GetCardInfo(tool.ReaderSlot(), CardAccessCode(), &read.type, pin, &read.byAccLevel, id,
                                   &read.reserved, &read.party, &read.level1, &read.level2, &read.level3, nullptr);
-        read.pin = pin;
-        read.id = id;
+        read.pin.assign(pin, sizeof pin);
+        read.id.assign(id, sizeof id);
         return read;
     }
 
@@ -98,7 +98,7 @@ TEST_F(PassforgeOnTheReaderSimulator, ADroppedRequestBecomesTheVotersCard) {
         EXPECT_EQ(card.status, 0);
         EXPECT_EQ(card.type, c.type);
         EXPECT_EQ(card.pin, PASSLET_VOTER_CARD_PIN);
-        EXPECT_EQ(card.id, "Disabled");
+        EXPECT_EQ(card.id, std::string("Disabled\0\0\0\0", 12));
         EXPECT_EQ(card.byAccLevel, 0);
         EXPECT_EQ(card.party, 2);
         EXPECT_EQ(card.level1, 1005);
@@ -120,12 +120,15 @@ TEST_F(PassforgeOnTheReaderSimulator, CardsThatAreNotWritten) {
         std::vector<std::string> messages;
         bool written;
         std::int32_t typeAfter;  // read back from the card afterwards
+        // The registration file stays for the next poll unless its card was
+        // written or the worker cancelled the entry dialog.
+        bool requestKept;
     } cases[] = {
         // No: the access card comes out, no other card goes in.
         {"an access card, No", [] { return readersim::WrittenCard(CardKind::MemoryCoded, AccessCard()); },
-         [](auto& f) { f.Answer(IDNO); }, {kErase, "No card inserted"}, false, 4},
+         [](auto& f) { f.Answer(IDNO); }, {kErase, "No card inserted"}, false, 4, true},
         {"an access card, Yes", [] { return readersim::WrittenCard(CardKind::MemoryCoded, AccessCard()); },
-         [](auto& f) { f.Answer(IDYES); }, {kErase}, true, 1},
+         [](auto& f) { f.Answer(IDYES); }, {kErase}, true, 1, false},
         // The card stops answering at its first write.
         {"a refused write",
          [] {
@@ -135,9 +138,10 @@ TEST_F(PassforgeOnTheReaderSimulator, CardsThatAreNotWritten) {
              card.writesBeforeSilence = 0;
              return card;
          },
-         {}, {"Programming card failed"}, false, 1},
+         {}, {"Programming card failed"}, false, 1, true},
+        // The entry dialog stays open after the error; the worker cancels it.
         {"Audit.txt cannot be opened", [] { return readersim::BlankCard(CardKind::MemoryCoded); },
-         [](auto& f) { fs::create_directory(f.AuditPath()); }, {auditDenied}, false, 0},
+         [](auto& f) { fs::create_directory(f.AuditPath()); }, {auditDenied}, false, 0, false},
     };
     auto tool = Started();
     for (const auto& c : cases) {
@@ -157,6 +161,7 @@ TEST_F(PassforgeOnTheReaderSimulator, CardsThatAreNotWritten) {
         });
         testsupport::WriteFileBytes(RegistrationPath(), "123          REP\n");
         tool->OnTimer();
+        EXPECT_EQ(fs::exists(RegistrationPath()), c.requestKept);
 
         std::vector<std::string> shown;
         for (const Message& message : messages)

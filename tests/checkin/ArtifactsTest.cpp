@@ -37,7 +37,7 @@ TEST(CheckInArtifacts, WindowsAndSeeds) {
     Station s;
     const electiongen::Election e = Sample("closed-primary");
     s.PutOnMedia(e);
-    testsupport::SaveFuzzSeed("fuzz_download", "closed-primary-v5.dld", testsupport::ReadFileBytes(s.media / "election.dld"));
+    testsupport::SaveFuzzSeed("download", "closed-primary-v5.dld", testsupport::ReadFileBytes(s.media / "election.dld"));
     auto dialog = s.Start("ANNIE");
     ASSERT_TRUE(dialog);
     dialog->OnAllowAudira();
@@ -78,8 +78,8 @@ TEST(CheckInArtifacts, WindowsAndSeeds) {
     ASSERT_EQ(load.List()->count(), 1);
     Save(load, "LoadResultsDlg");
     const std::string loaded = s.ElectionFolder() + load.Names().at(0);
-    testsupport::SaveFuzzSeed("fuzz_recordfile", "station-loaded.brs", testsupport::ReadFileBytes(loaded));
-    testsupport::SaveFuzzSeed("fuzz_recordfile", "station-audit.adt",
+    testsupport::SaveFuzzSeed("recordfile", "station-loaded.brs", testsupport::ReadFileBytes(loaded));
+    testsupport::SaveFuzzSeed("recordfile", "station-audit.adt",
                               testsupport::ReadFileBytes(s.ElectionFolder() + "election.adt"));
 
     CSplashWnd::EnableSplashScreen(true);

@@ -239,6 +239,27 @@ TEST(CardRunTable, RunsThatWriteNoCard) {
     }
 }
 
+// An open primary whose voters choose their party on the ballot: the station
+// builds it, offers its precincts and no party, and writes cards without one.
+TEST(CardRunTable, AnOpenPrimaryWithThePartyOnTheBallotWritesCardsWithoutAParty) {
+    CardRun run("open-primary-inballot");
+    ASSERT_TRUE(run.dialog);
+    EXPECT_FALSE(run.dialog->Combo(CCheckInDlg::IDC_PARTY)->isVisibleTo(run.dialog.get()));
+    QComboBox* level1 = run.dialog->Combo(CCheckInDlg::IDC_LEVEL1);
+    level1->setCurrentIndex(level1->findText("Lakeview"));
+    run.dialog->OnSelChangeLevel1();
+    QComboBox* level2 = run.dialog->Combo(CCheckInDlg::IDC_LEVEL2);
+    level2->setCurrentIndex(level2->findText("Precinct 702 - Lakeview South"));
+    run.dialog->OnSelChangeLevel2();
+    run.Type("V702");
+    run.Create();
+    const ScriptedCard& card = run.s.card.card;
+    EXPECT_EQ(card.type, 0x01);
+    EXPECT_EQ(card.level1, 1);
+    EXPECT_EQ(card.level2, 702);
+    EXPECT_EQ(card.party, -1);
+}
+
 TEST(CardRunTable, RunsThatNeverOpenTheReader) {
     {
         SCOPED_TRACE("a Level2 of Default");
@@ -249,7 +270,8 @@ TEST(CardRunTable, RunsThatNeverOpenTheReader) {
         run.Type("V1");
         run.Create();
         EXPECT_TRUE(run.s.card.calls.empty());
-        EXPECT_EQ(run.s.boxes.shown.back(), "Internal Error");
+        EXPECT_EQ(run.s.boxes.shown.back(),
+                  "\"Absentee Board\" has no precincts. Choose the voter's precinct. No card was written.");
     }
     {
         SCOPED_TRACE("the reader does not open");

@@ -31,6 +31,7 @@
 #include "platform/qt/DialogTemplate.h"
 
 using readersim::CardKind;
+using station::CardRead;
 using station::Sample;
 using station::Station;
 
@@ -39,35 +40,6 @@ namespace {
 constexpr int kPinEditId = 5048;  // the library's PIN dialog
 const std::array<std::string, 8> kRegistration = {"Doe", "Jane", "Q", "1970", "12 Elm Street", "Cedar Falls",
                                                   "OH", "45001"};
-
-struct CardRead {
-    std::int32_t status = -1, type = 0, reserved = 0, party = 0, level1 = 0, level2 = 0, level3 = 0;
-    std::string pin, id;
-    std::uint8_t byAccLevel = 0xFF;
-    std::array<std::string, 8> registration;
-};
-
-// Reads the card through the card library's exports, on the reader of COM1.
-CardRead ReadBack(readersim::PtyReader& sim, const readersim::SimCard& card, std::uint16_t code) {
-    sim.With([&card](readersim::ReaderModel& m) { m.Insert(card); });
-    CardRead read;
-    std::int32_t slot = 0;
-    if (OpenVekHandler(&slot, 0) != 0)
-        return read;
-    char pin[5] = {}, id[13] = {};
-    read.status = GetCardInfo(&slot, code, &read.type, pin, &read.byAccLevel, id, &read.reserved, &read.party,
-                              &read.level1, &read.level2, &read.level3, nullptr);
-    read.pin = pin;
-    read.id = id;
-    char fields[8][65] = {};
-    if (GetRegInfo(&slot, code, fields[0], fields[1], fields[2], fields[3], fields[4], fields[5], fields[6],
-                   fields[7], nullptr) == 0) {
-        for (int i = 0; i < 8; ++i)
-            read.registration[i] = fields[i];
-    }
-    CloseVekHandler(&slot);
-    return read;
-}
 
 readersim::CardRecordValues AccessCard() {
     readersim::CardRecordValues record;
@@ -84,11 +56,8 @@ TEST(StationOnTheReaderSimulator, LogsInWritesVotersCardsAndLoadsResults) {
     Station s;
     const electiongen::Election election = Sample("minimal");
     s.PutOnMedia(election, 5);
-    readersim::PtyReader sim(readersim::Kind::HexMotor);  // the reader of make demo-checkin
-    s.SetString("COM1", sim.DevicePath());
-    s.SetDword("ReaderTimePercent", 5);  // the library's and the card run's waits, shortened
-    SetCardCalls(nullptr);               // the card library itself
-    SetCardRunPause({});
+    station::SimulatedReader reader(s, readersim::Kind::HexMotor);  // the reader of make demo-checkin
+    readersim::PtyReader& sim = reader.sim;
     sim.With([](readersim::ReaderModel& m) { m.Insert(readersim::WrittenCard(CardKind::MemoryCoded, AccessCard())); });
 
     int level1 = 0, level2 = 0;
@@ -157,11 +126,10 @@ TEST(StationOnTheReaderSimulator, LogsInWritesVotersCardsAndLoadsResults) {
     EXPECT_TRUE(s.boxes.shown.empty()) << ::testing::PrintToString(s.boxes.shown);
 
     ASSERT_EQ(written.size(), 2u);
-    const std::uint16_t code = CardAccessCode();
-    const CardRead voter = ReadBack(sim, written[0], code);
+    const CardRead voter = reader.ReadBack(written[0]);
     EXPECT_EQ(voter.status, 0);
     EXPECT_EQ(voter.type, CCheckInDlg::kTypeVoter);
-    EXPECT_EQ(voter.id, "V0042");
+    EXPECT_EQ(voter.id, std::string("V0042\0\0\0\0\0\0\0", 12));
     EXPECT_EQ(voter.pin, PASSLET_VOTER_CARD_PIN);
     EXPECT_EQ(voter.byAccLevel, 0);
     EXPECT_EQ(voter.party, -1);
@@ -170,10 +138,10 @@ TEST(StationOnTheReaderSimulator, LogsInWritesVotersCardsAndLoadsResults) {
     EXPECT_EQ(level2, 101);
     EXPECT_EQ(voter.level3, -1);
 
-    const CardRead challenged = ReadBack(sim, written[1], code);
+    const CardRead challenged = reader.ReadBack(written[1]);
     EXPECT_EQ(challenged.status, 0);
     EXPECT_EQ(challenged.type, CCheckInDlg::kTypeVoter | CCheckInDlg::kTypeChallenged);
-    EXPECT_EQ(challenged.id, "Challenge");
+    EXPECT_EQ(challenged.id, std::string("Challenge\0\0\0", 12));
     EXPECT_EQ(challenged.pin, PASSLET_VOTER_CARD_PIN);
     EXPECT_EQ(challenged.level2, 101);
     EXPECT_EQ(challenged.registration, kRegistration);

@@ -8,26 +8,23 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
-#include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
 
 #include "HostElection.h"
 #include "HostSimulator.h"
+#include "ModalScript.h"
 #include "StationFixture.h"
 #include "checkin/LoadResultsDlg.h"
 #include "election/AuditFile.h"
 #include "election/BallotResultsFile.h"
 #include "election/ui/ElectionDoc.h"
-#include "election/ui/ProgressThreadDlg.h"
 #include "platform/qt/DialogTemplate.h"
 #include "reporting/transfer/TransferConfirmDlg.h"
 #include "reporting/ui/BallotResultDlg.h"
@@ -41,67 +38,6 @@ using station::Station;
 using station::TerminalHeader;
 
 namespace {
-
-// Acts on the modal windows that open while a command runs, one step per
-// window, in order; progress dialogs are left to run. A window no step expects,
-// or a step still waiting after the allowed time, is a failure and the window
-// is cancelled so the test never hangs.
-class ModalScript {
-public:
-    template <class Dialog>
-    void Then(std::function<void(Dialog&)> act) {
-        m_steps.push_back({[](QWidget* window) { return dynamic_cast<Dialog*>(window) != nullptr; },
-                           [act](QWidget* window) { act(*dynamic_cast<Dialog*>(window)); }});
-    }
-
-    // Runs command with the script watching; every step must have run.
-    void Run(const std::function<void()>& command) {
-        m_clock.start();
-        m_running = true;
-        Tick();
-        command();
-        m_running = false;
-        EXPECT_TRUE(m_steps.empty()) << m_steps.size() << " window(s) never opened";
-    }
-
-private:
-    void Tick() {
-        if (!m_running)
-            return;
-        // A new timer each time: it also fires inside nested dialogs, and
-        // dies with the script.
-        QTimer::singleShot(5, &m_context, [this] { Tick(); });
-        QWidget* window = QApplication::activeModalWidget();
-        if (!window)
-            return;
-        if (dynamic_cast<CProgressThreadDlg*>(window))
-            return;  // a progress dialog ends by itself when its work is done
-        if (std::find(m_acting.begin(), m_acting.end(), window) != m_acting.end())
-            return;  // its step is still at work (in a nested dialog's loop)
-        if (!m_steps.empty() && m_steps.front().matches(window)) {
-            const Step step = m_steps.front();
-            m_steps.pop_front();
-            m_acting.push_back(window);
-            step.act(window);
-            m_acting.pop_back();
-        } else if (m_steps.empty() || m_clock.elapsed() > 20000) {
-            ADD_FAILURE() << "unexpected window " << window->metaObject()->className() << " \""
-                          << window->windowTitle().toStdString() << "\"";
-            if (auto* dialog = qobject_cast<QDialog*>(window))
-                dialog->reject();
-        }
-    }
-
-    struct Step {
-        std::function<bool(QWidget*)> matches;
-        std::function<void(QWidget*)> act;
-    };
-    std::deque<Step> m_steps;
-    std::vector<QWidget*> m_acting;
-    QElapsedTimer m_clock;
-    bool m_running = false;
-    QObject m_context;
-};
 
 void Save(QWidget& window, const std::string& name) {
     const fs::path path = testsupport::ArtifactPath("checkin/" + name + ".png");

@@ -280,7 +280,8 @@ TEST_P(SampleElectionTest, ReaderGivesTheModelTheHostWrote) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Samples, SampleElectionTest,
-                         ::testing::Combine(::testing::Values("minimal", "general", "open-primary", "large"),
+                         ::testing::Combine(::testing::Values("minimal", "general", "open-primary",
+                                                              "open-primary-inballot", "large"),
                                             ::testing::Values(3, 5)),
                          [](const auto& info) {
                              std::string name = std::get<0>(info.param);
@@ -314,6 +315,23 @@ TEST(DownloadDataTest, SamplesHaveWhatTheirDescriptionsPromise) {
     EXPECT_EQ(contestParties, (std::set<int>{0, 1, 2, 3}));
     for (const auto& b : primary.ballotBoundaries)
         EXPECT_EQ(b.party, 0) << "an open primary's ballots are for any voter";
+
+    // The party chosen on the ballot: a party selector, every party's contests
+    // following it, one ballot per precinct for any voter.
+    electiongen::Election inBallot = electiongen::ElectionFromJson(Description("open-primary-inballot"));
+    std::set<int> followingParties;
+    for (const auto& c : inBallot.contests) {
+        if (c.type == 1 && c.ticketOrMarker == 10)
+            followingParties.insert(c.party);
+    }
+    EXPECT_EQ(inBallot.contests.front().type, 3) << "the party selector";
+    EXPECT_EQ(followingParties, (std::set<int>{1, 2, 3}));
+    std::set<int> precincts;
+    for (const auto& b : inBallot.ballotBoundaries) {
+        EXPECT_EQ(b.party, 0);
+        EXPECT_TRUE(precincts.insert(b.level2Id).second) << "one ballot for precinct " << b.level2Id;
+    }
+    EXPECT_EQ(precincts.size(), inBallot.precincts.size());
 
     electiongen::Election large = electiongen::ElectionFromJson(Description("large"));
     EXPECT_GE(large.precincts.size(), 1000u);

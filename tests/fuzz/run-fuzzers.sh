@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Runs every fuzz target of a fuzz build for a bounded time, all at once, each
-# on its committed seeds and on the seeds the tests left behind. Fails when
-# any target finds a crash or a sanitizer report.
+# on its committed seeds and on the seeds the tests left behind. A seed folder
+# is named after its target without the "fuzz_" prefix (seeds/download/ feeds
+# fuzz_download). Fails when any target finds a crash or a sanitizer report,
+# and when a seed folder names no target, whose seeds would otherwise never
+# be run.
 set -u
 build=$(cd "$1" && pwd)
 artifact_seeds=$(mkdir -p "$2" && cd "$2" && pwd)
@@ -14,6 +17,16 @@ if [ ${#targets[@]} -eq 0 ]; then
   echo "no fuzz targets"
   exit 0
 fi
+
+stray=0
+for folder in "$here"/seeds/*/ "$artifact_seeds"/*/; do
+  short=$(basename "$folder")
+  if [ ! -x "$build/tests/fuzz/fuzz_$short" ]; then
+    echo "seed folder $folder names no fuzz target (expected $build/tests/fuzz/fuzz_$short)"
+    stray=1
+  fi
+done
+[ $stray -eq 0 ] || exit 1
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

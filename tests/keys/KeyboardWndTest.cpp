@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "TouchInput.h"
 #include "ballot/keys/KeyboardWnd.h"
 
 namespace {
@@ -204,6 +205,14 @@ TEST(KeyboardWndTest, DraggingMovesThePressedLookWithoutTyping) {
     d.Release(d.keyboard.KeyRect(w).center());
     EXPECT_EQ(d.keyboard.Pressed(), -1);
     EXPECT_EQ(d.line->text().toStdString(), "qq");
+}
+
+TEST(KeyboardWndTest, AQuickSecondTouchTypesTheKeyOnceMore) {
+    KeyboardDialog d(1);
+    const QPoint l = d.keyboard.KeyRect(d.Find("l")).center() + d.keyboard.contentsRect().topLeft();
+    testsupport::TouchTwiceQuickly(d.keyboard, l);
+    EXPECT_EQ(d.line->text().toStdString(), "ll");
+    EXPECT_EQ(d.keyboard.Pressed(), -1);
 }
 
 TEST(KeyboardWndTest, EnterAndTabInTheDialogLeaveItOpenAndTheFocusInPlace) {

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "election/AuditFile.h"
+#include "AuditEntries.h"
 #include "election/ConsiderationElementsSet.h"
 #include "election/ConsiderationSet.h"
 #include "election/IssueSet.h"
@@ -26,16 +26,7 @@ PrintOutcome PrintReport(OpenElection& e, const std::string& port, bool reverse,
 }
 
 std::vector<std::string> AuditTexts(CElectionDoc& doc) {
-    CAuditFile file(doc.GetElectionHeader(), doc.GetElectionFolder(), "");
-    file.Open(CRedundantRecordFile::modeOpenExisting);
-    std::vector<std::string> texts;
-    for (int n = 1; n <= file.GetHeader().recordCount; ++n) {
-        std::string entry;
-        file.GetEntry(n, entry, CRedundantRecordFile::mainCopy);
-        const std::size_t dash = entry.find(" - ");
-        texts.push_back(dash == std::string::npos ? entry : entry.substr(dash + 3));
-    }
-    return texts;
+    return testsupport::AuditEntryTexts(doc.GetElectionHeader(), doc.GetElectionFolder());
 }
 
 std::string JoinCrLf(const std::vector<std::string>& lines) {

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <iterator>
 #include <stdexcept>
 
@@ -21,12 +22,21 @@ TempDir::~TempDir() {
     fs::remove_all(m_path, ignored);
 }
 
-ScopedRegistryRoot::ScopedRegistryRoot() {
+ScopedRegistryRoot::ScopedRegistryRoot() : m_fresh(std::in_place) {
+    m_root = m_fresh->path();
     if (const char* previous = std::getenv("MARVESSA_REGISTRY")) {
         m_previous = previous;
         m_hadPrevious = true;
     }
-    setenv("MARVESSA_REGISTRY", m_dir.path().c_str(), 1);
+    setenv("MARVESSA_REGISTRY", m_root.c_str(), 1);
+}
+
+ScopedRegistryRoot::ScopedRegistryRoot(fs::path root) : m_root(std::move(root)) {
+    if (const char* previous = std::getenv("MARVESSA_REGISTRY")) {
+        m_previous = previous;
+        m_hadPrevious = true;
+    }
+    setenv("MARVESSA_REGISTRY", m_root.c_str(), 1);
 }
 
 ScopedRegistryRoot::~ScopedRegistryRoot() {
@@ -47,6 +57,9 @@ fs::path SourcePath(const std::string& relative) {
 }
 
 void SaveFuzzSeed(const std::string& target, const std::string& name, const std::string& bytes) {
+    // A seed under a name no target has would never be fuzzed.
+    EXPECT_TRUE(fs::exists(SourcePath("tests/fuzz/fuzz_" + target + ".cpp")))
+        << "no fuzz target fuzz_" << target << " for the seed " << name;
     WriteFileBytes(ArtifactPath("fuzz-seeds/" + target + "/" + name), bytes);
 }
 

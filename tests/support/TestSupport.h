@@ -2,6 +2,7 @@
 // Helpers shared by every test program.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace testsupport {
@@ -24,16 +25,21 @@ private:
     std::filesystem::path m_path;
 };
 
-// Points MARVESSA_REGISTRY at a fresh, empty settings store for the life of
-// the object and restores the previous root afterwards.
+// Points MARVESSA_REGISTRY at a fresh, empty settings store (or at the given
+// one, which it leaves in place) for the life of the object and restores the
+// previous root afterwards.
 class ScopedRegistryRoot {
 public:
     ScopedRegistryRoot();
+    explicit ScopedRegistryRoot(std::filesystem::path root);
     ~ScopedRegistryRoot();
-    const std::filesystem::path& path() const { return m_dir.path(); }
+    ScopedRegistryRoot(const ScopedRegistryRoot&) = delete;
+    ScopedRegistryRoot& operator=(const ScopedRegistryRoot&) = delete;
+    const std::filesystem::path& path() const { return m_root; }
 
 private:
-    TempDir m_dir;
+    std::optional<TempDir> m_fresh;
+    std::filesystem::path m_root;
     std::string m_previous;
     bool m_hadPrevious = false;
 };
@@ -44,7 +50,9 @@ std::filesystem::path ArtifactPath(const std::string& name);
 // The source tree's root, for sample data under tools/ and tests/.
 std::filesystem::path SourcePath(const std::string& relative);
 
-// A seed for the fuzz target <target>: written to build/artifacts/fuzz-seeds/<target>/<name>.
+// A seed for the fuzz target fuzz_<target>: written to
+// build/artifacts/fuzz-seeds/<target>/<name>. A target without a fuzz program
+// fails the test.
 void SaveFuzzSeed(const std::string& target, const std::string& name, const std::string& bytes);
 
 std::string ReadFileBytes(const std::filesystem::path& file);

@@ -1,15 +1,20 @@
 // The administrator screen on generated elections with a plain-folder medium
 // and the scripted card reader: which commands it shows, loading the election
 // from the medium, a whole day of commands with its audit log, Audira, Delete
-// Election, and pictures of the screen.
+// Election, the election's display texts and their drawing failure, and
+// pictures of the screen.
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QImage>
 #include <QTimer>
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <new>
 #include <set>
+#include <tuple>
 
 #include "Description.h"
 #include "DownloadWriter.h"
@@ -625,6 +630,43 @@ TEST_F(AdminViewTest, DeleteElectionEmptiesTheMediumOnly) {
     EXPECT_TRUE(fs::exists(work / "system" / "election.mdb"));
 }
 
+// Every folder here is a temporary one: a refusal that fails empties only it.
+TEST_F(AdminViewTest, DeleteElectionRefusesTheSettingsAndTheErrorLogsFolders) {
+    Started();
+    CAdminView* view = EnterAdmin();
+    view->OnSupervisorFunctions();
+    // The settings store moved below a folder of its own, the terminal's
+    // working folder ("ZTK.err") to another.
+    testsupport::TempDir settingsParent, workingParent;
+    const fs::path settings = settingsParent / "registry";
+    fs::copy(registry.path(), settings, fs::copy_options::recursive);
+    ASSERT_EQ(setenv("MARVESSA_REGISTRY", settings.c_str(), 1), 0);
+    const fs::path working = workingParent / "desk";
+    fs::create_directories(working);
+    app->SetWorkingFolder(working.string());
+    app->LogAppError("a line of the error log");
+    fs::create_directory_symlink(settings, work / "settings-link");
+
+    const std::pair<const char*, fs::path> roots[] = {
+        {"the settings root", settings},
+        {"above the settings root", settingsParent.path()},
+        {"a link to the settings root", work / "settings-link"},
+        {"the working folder", working},
+        {"above the working folder", workingParent.path()},
+    };
+    for (const auto& [name, root] : roots) {
+        SCOPED_TRACE(name);
+        Doc().SetMediaFolder(root.string() + "/");
+        answers = {IDOK, IDOK};  // all data lost: continue; the failure shown
+        questions.clear();
+        view->OnDeleteElection();
+        EXPECT_TRUE(fs::exists(settings / "HKEY_LOCAL_MACHINE.json"));
+        EXPECT_TRUE(fs::exists(working / "ZTK.err"));
+        ASSERT_EQ(questions.size(), 2u);
+        EXPECT_EQ(questions[1], "Internal Error");
+    }
+}
+
 TEST_F(AdminViewTest, PicturesOfTheScreen) {
     SetString(kProductKey, "PrinterComPort", "/dev/null");
     Started();
@@ -643,4 +685,92 @@ TEST_F(AdminViewTest, PicturesOfTheScreen) {
         SavePicture("admin-status-" + std::to_string(status) + ".png");
     }
     Doc().CloseElection();
+}
+
+namespace {
+
+// The box around the dark pixels inside r (its one-pixel frame left out).
+QRect InkInside(const QImage& picture, const QRect& r) {
+    QRect ink;
+    for (int y = r.top() + 1; y < r.bottom(); ++y)
+        for (int x = r.left() + 1; x < r.right(); ++x)
+            if (qGray(picture.pixel(x, y)) < 128)
+                ink |= QRect(x, y, 1, 1);
+    return ink;
+}
+
+}  // namespace
+
+// The election's name and its vote centre are display texts over their
+// placeholders, where the centred form put them: a one-pixel black frame
+// around each, the text in the middle of it.
+TEST_F(AdminViewTest, TheElectionNameAndVoteCentreAreFramedCentredDisplayTexts) {
+    Started();
+    app->GetMainFrame()->showNormal();
+    app->GetMainFrame()->setGeometry(0, 0, 1024, 768);  // the kiosk screen
+    PutDownloadOnMedium();
+    CAdminView* view = EnterAdmin();
+    ASSERT_TRUE(Doc().IsElectionOpen());
+    EXPECT_EQ(view->ElectionNameText().rfind("Village of Cedar Falls Municipal Election", 0), 0u);
+    EXPECT_EQ(view->VoteCenterText().rfind("Cedar Falls Village Hall", 0), 0u);
+    const QImage picture = view->grab().toImage();
+    for (int id : {A::IDC_ELECTION_NAME, A::IDC_VOTE_CENTER}) {
+        SCOPED_TRACE(id);
+        const QRect place = view->Control(id)->geometry();
+        ASSERT_GT(place.left(), 100);  // moved with the centred form
+        const QPoint middle = place.center();
+        for (QPoint edge : {QPoint(place.left(), middle.y()), QPoint(place.right(), middle.y()),
+                            QPoint(middle.x(), place.top()), QPoint(middle.x(), place.bottom())})
+            EXPECT_EQ(picture.pixel(edge), qRgb(0, 0, 0)) << edge.x() << "," << edge.y();
+        EXPECT_NE(picture.pixel(place.left() + 1, place.top() + 1), qRgb(0, 0, 0));
+        const QRect ink = InkInside(picture, place);
+        ASSERT_FALSE(ink.isEmpty());
+        EXPECT_NEAR(ink.center().x(), middle.x(), place.width() / 20);
+        EXPECT_NEAR(ink.center().y(), middle.y(), place.height() / 4);
+    }
+    Doc().CloseElection();
+}
+
+// A screen whose drawing fails.
+class FailingDrawAdminView : public CAdminView {
+public:
+    using CAdminView::CAdminView;
+    std::function<void()> fail;
+
+protected:
+    void OnDraw(QPainter&) override {
+        if (fail)
+            fail();
+    }
+};
+
+// A drawing failure goes to the audit log and shows the error screen.
+TEST_F(AdminViewTest, ADrawingFailureIsAuditedAndShowsTheErrorScreen) {
+    const std::vector<std::tuple<const char*, std::function<void()>, std::string>> failures = {
+        {"platform error", [] { throw CAPPException("No room for the text"); },
+         "Error drawing admin screen: No room for the text"},
+        {"other failure", [] { throw std::bad_alloc(); }, "Unknown error drawing admin screen."},
+    };
+    for (const auto& [name, fail, expected] : failures) {
+        SCOPED_TRACE(name);
+        Started();
+        app->GetMainFrame()->showNormal();
+        PutDownloadOnMedium();
+        std::function<void()> failure = fail;
+        app->SetViewFactory(CCastwellApp::kAdministrator, [&failure](QWidget* parent) -> CFormView* {
+            auto* view = new FailingDrawAdminView(parent);
+            view->fail = failure;
+            return view;
+        });
+        EnterAdmin();
+        ASSERT_TRUE(Doc().IsElectionOpen());
+        app->GetMainFrame()->GetActiveView()->repaint();
+        EXPECT_EQ(app->GetViewState(), CCastwellApp::kError);
+        EXPECT_EQ(app->GetLastError(), expected);
+        const std::vector<std::string> audit = AuditTexts(CRedundantRecordFile::mainCopy);
+        EXPECT_NE(std::find(audit.begin(), audit.end(), expected), audit.end()) << ::testing::PrintToString(audit);
+        EXPECT_NE(ErrorLog().find(expected), std::string::npos);
+        Doc().CloseElection();
+        FreshMedium();
+    }
 }

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <filesystem>
 #include <functional>
 #include <map>
 
@@ -16,11 +17,13 @@
 #include "election/BallotRecord.h"
 #include "election/BallotResultsFile.h"
 #include "election/RedundantRecordFile.h"
+#include "platform/DaoDatabase.h"
 #include "platform/WaveFile.h"
 #include "terminal/AudiraDlg.h"
 #include "terminal/audio/AudioBallot.h"
 
 using namespace terminaltest;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -118,6 +121,7 @@ struct EndCase {
     int cardType;
     std::int32_t disableResult;
     bool cancel;
+    bool counterFails;  // the settings store cannot be read when the ballot is counted
     // Expected:
     int endState;
     int stored;
@@ -131,19 +135,26 @@ struct EndCase {
 
 TEST_F(AudiraDlgTest, EveryEndOfTheAudioBallotLeavesTheTerminalAsItMust) {
     const EndCase cases[] = {
-        {"counting", 5, 0x21, 0, false, CCastwellApp::kExit, 1, {"DisableCard", "EjectCard"}, true, false, ""},
-        {"test count: card untouched", 4, 0x21, 0, false, CCastwellApp::kExit, 1, {"EjectCard"}, true, false, ""},
-        {"challenged card", 5, 0x31, 0, false, CCastwellApp::kExit, 1, {"DisableCard", "EjectCard"}, true, false, ""},
-        {"card cannot be disabled", 5, 0x21, 231, false, CCastwellApp::kError, 0, {"DisableCard", "EjectCard"}, false,
-         true, "Error disabling passlet. "},
-        {"counting ended", 6, 0x21, 0, false, CCastwellApp::kError, 0, {"EjectCard"}, false, true,
+        {"counting", 5, 0x21, 0, false, false, CCastwellApp::kExit, 1, {"DisableCard", "EjectCard"}, true, false, ""},
+        {"test count: card untouched", 4, 0x21, 0, false, false, CCastwellApp::kExit, 1, {"EjectCard"}, true, false,
+         ""},
+        {"challenged card", 5, 0x31, 0, false, false, CCastwellApp::kExit, 1, {"DisableCard", "EjectCard"}, true,
+         false, ""},
+        {"card cannot be disabled", 5, 0x21, 231, false, false, CCastwellApp::kError, 0, {"DisableCard", "EjectCard"},
+         false, true, "Error disabling passlet. "},
+        {"counting ended", 6, 0x21, 0, false, false, CCastwellApp::kError, 0, {"EjectCard"}, false, true,
          "Error recording ballot: The polls are not open."},
-        {"Cancel", 5, 0x21, 0, true, CCastwellApp::kExit, 0, {"EjectCard"}, false, true, ""},
+        {"Cancel", 5, 0x21, 0, true, false, CCastwellApp::kExit, 0, {"EjectCard"}, false, true, ""},
+        // Stored but not counted: the error screen stays, the card goes out once.
+        {"counter cannot move", 4, 0x21, 0, false, true, CCastwellApp::kError, 1, {"EjectCard"}, false, false,
+         "Error incrementing the protected counter #1015"},
     };
     PollsOpen(Sketch({"en"}));
     WritePrompts();
     CElectionDoc* doc = app->GetDocument();
-    int stored = 0;
+    const fs::path store = registry.path() / "HKEY_LOCAL_MACHINE.json";
+    const std::string settings = testsupport::ReadFileBytes(store);
+    int stored = 0, counted = 0;
     for (const EndCase& c : cases) {
         SCOPED_TRACE(c.name);
         if (doc->GetPollStatus() != c.pollStatus)
@@ -168,7 +179,10 @@ TEST_F(AudiraDlgTest, EveryEndOfTheAudioBallotLeavesTheTerminalAsItMust) {
                 reader.Force("DisableCard", c.disableResult);
             Press(dialog, Qt::Key_1);  // the first choice: the race is complete, its review follows
             EXPECT_EQ(Press(dialog, Qt::Key_9), std::vector<std::string>{"CastBallot.wav"});
+            if (c.counterFails)
+                testsupport::WriteFileBytes(store, "{ not json");
             last = Press(dialog, Qt::Key_9);
+            testsupport::WriteFileBytes(store, settings);
         });
         app->SetViewState(CCastwellApp::kPollsOpen);
         app->SetLastError("");
@@ -185,8 +199,9 @@ TEST_F(AudiraDlgTest, EveryEndOfTheAudioBallotLeavesTheTerminalAsItMust) {
                   c.cardCalls);
         EXPECT_EQ(last == std::vector<std::string>{"VoteRecorded.wav"}, c.announced);
         stored += c.stored;
+        counted += c.counterFails ? 0 : c.stored;
         EXPECT_EQ(doc->GetPublicCount(), stored);
-        EXPECT_EQ(app->GetProtectedCount(), 41 + stored);
+        EXPECT_EQ(app->GetProtectedCount(), 41 + counted);
         if (c.stored) {
             const CBallotRecord ballot = StoredBallots().back();
             const bool challenged = (c.cardType & 0x10) != 0;
@@ -200,6 +215,27 @@ TEST_F(AudiraDlgTest, EveryEndOfTheAudioBallotLeavesTheTerminalAsItMust) {
             EXPECT_FALSE(bits.NextVoteBit());
         }
     }
+}
+
+TEST_F(AudiraDlgTest, ABallotThatCannotLoadEndsOnTheErrorScreenWithOneEject) {
+    PollsOpen(Sketch({"en"}));
+    WritePrompts();
+    int exitScreens = 0;
+    app->SetViewFactory(CCastwellApp::kExit, [&](QWidget* parent) -> CFormView* {
+        ++exitScreens;
+        return new CStandInView(CCastwellApp::kExit, parent);
+    });
+    app->GetDocument()->GetDatabase()->Execute("DROP VIEW [IssuesForBallot]");
+    UseDialog([](CAudiraDlg& dialog) {
+        ADD_FAILURE() << "the dialog opened";
+        dialog.OnCancel();
+    });
+    InsertVoterCard(0x21);
+    EXPECT_EQ(app->GetViewState(), CCastwellApp::kError);
+    EXPECT_EQ(app->GetLastError().rfind("Error loading the audio ballot: ", 0), 0u) << app->GetLastError();
+    EXPECT_EQ(reader.Count("EjectCard"), 1);
+    EXPECT_EQ(exitScreens, 0);
+    EXPECT_TRUE(device->Log().empty());
 }
 
 TEST_F(AudiraDlgTest, TheIdleCardRulesDoNotRunWhileTheDialogIsOpen) {

@@ -6,12 +6,15 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
+#include <functional>
+#include <new>
 
 #include "TerminalFixture.h"
+#include "election/util/APPException.h"
 #include "election/util/TokenArchive.h"
 #include "terminal/ErrorView.h"
 #include "terminal/IdleDriver.h"
-#include "terminal/StandIns.h"
+#include "StandIns.h"
 
 using namespace terminaltest;
 
@@ -34,6 +37,7 @@ struct RouteCase {
     int pinDialogs = 0;
     int audioBallots = 0;
     std::string lastError = {};
+    bool partyBallots = true;
 };
 
 }  // namespace
@@ -61,6 +65,9 @@ TEST_F(CardRoutingTest, EachCardLeadsToItsState) {
         {"two languages in a primary", 1, 0x01, 10, 2, true, true, IDOK, 8, false},
         {"no language row", 1, 0x01, 10, 0, false, true, IDOK, 8, false},
         {"open primary", 1, 0x21, 10, 1, true, true, IDOK, 7, false},
+        {"open primary without party ballots", 1, 0x01, 10, 1, true, true, IDOK, 5, false, 0, 0, "", false},
+        {"audio voter, open primary without party ballots", 1, 0x21, 10, 1, true, true, IDOK, 4, true, 0, 1, "",
+         false},
     };
     for (const RouteCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -74,6 +81,7 @@ TEST_F(CardRoutingTest, EachCardLeadsToItsState) {
             app.SetViewFactory(state, [state](QWidget* parent) -> CFormView* { return new CStandInView(state, parent); });
         app.languages = c.languages;
         app.openPrimary = c.openPrimary;
+        app.partyBallots = c.partyBallots;
         app.ballotFound = c.ballotFound;
         if (c.state != 0)
             app.SetViewState(c.state);
@@ -267,4 +275,33 @@ TEST_F(CardRoutingTest, AnAdministratorCardLeftInOpensOnePinDialog) {
     EXPECT_EQ(pinDialogs, 1);
     EXPECT_EQ(nested, 0);
     EXPECT_EQ(reader.Count("EjectCard"), 0);
+}
+
+// A PIN dialog that cannot be built did not run: the terminal logs "Error
+// displaying PIN dialog.", ejects the card and shows the error screen,
+// whatever the failure was.
+TEST_F(CardRoutingTest, APinDialogThatCannotBeBuiltIsReportedAsNotDisplayed) {
+    const std::vector<std::pair<const char*, std::function<void()>>> failures = {
+        {"platform error", [] { throw CAPPException("Cannot create the key grid"); }},
+        {"no memory", [] { throw std::bad_alloc(); }},
+    };
+    for (const auto& [name, failure] : failures) {
+        SCOPED_TRACE(name);
+        const std::function<void()> fail = failure;
+        ReaderCalls caseReader;
+        SetCardCalls(&caseReader);
+        std::filesystem::remove(work / "ZTK.err");
+        TestApp& app = Started();
+        app.SetPinDialogRunner([&fail](QWidget*, const std::string&) -> int {
+            fail();
+            return IDOK;
+        });
+        caseReader.card = ScriptedCard{true, 0x04, "ADMIN", "1234", 0, -1, -1, -1, -1, {}};
+        app.OnIdle(0);
+        EXPECT_EQ(app.GetViewState(), CCastwellApp::kError);
+        EXPECT_EQ(app.GetLastError(), "Error displaying PIN dialog.");
+        EXPECT_NE(ErrorLog().find("Error displaying PIN dialog.\n"), std::string::npos) << ErrorLog();
+        EXPECT_GT(caseReader.Count("EjectCard"), 0);
+    }
+    SetCardCalls(&reader);
 }

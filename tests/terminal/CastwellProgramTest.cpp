@@ -1,4 +1,6 @@
-// The castwell program itself, started as a process.
+// The terminal started as a process: its demonstration build castwell-demo,
+// which starts as castwell does and whose script answers the boxes that no one
+// can touch offscreen.
 
 #include <cstdlib>
 #include <filesystem>
@@ -12,7 +14,7 @@ using namespace terminaltest;
 
 // Without its settings (only Shutdown 0) the terminal logs why, shows the
 // fatal-error box and ends without shutting anything down. The box is
-// answered by a script, which also saves it.
+// answered by the demonstration script, which also saves it.
 TEST(CastwellProgramTest, WithoutSettingsItLogsShowsTheFatalBoxAndEnds) {
     testsupport::ScopedRegistryRoot registry;
     testsupport::TempDir work;
@@ -23,9 +25,9 @@ TEST(CastwellProgramTest, WithoutSettingsItLogsShowsTheFatalBoxAndEnds) {
         std::ofstream script(work / "script");
         script << "wait 300\nshot castwell-fatal-box\npress OK\n";
     }
-    const std::string command = "cd '" + work.path().string() + "' && CASTWELL_SCRIPT=script CASTWELL_SHOTS='" +
-                                box.parent_path().string() + "' QT_QPA_PLATFORM=offscreen timeout 60 '" +
-                                MARVESSA_BINARY_DIR + "/terminal/castwell' -Embedding > out.txt 2>&1";
+    const std::string command = "cd '" + work.path().string() + "' && QT_QPA_PLATFORM=offscreen timeout 60 '" +
+                                MARVESSA_BINARY_DIR + "/tools/demo/castwell-demo' --script script --shots '" +
+                                box.parent_path().string() + "' -Embedding > out.txt 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0) << testsupport::ReadFileBytes(work / "out.txt");
     const std::string log = testsupport::ReadFileBytes(work / "ZTK.err");
     EXPECT_TRUE(std::regex_match(log, std::regex(R"(\d\d/\d\d/\d\d \d\d:\d\d\.\d\d - Error loading registry data: #2\n)")))

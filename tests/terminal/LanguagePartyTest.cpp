@@ -12,6 +12,7 @@
 #include "ballot/RtfRenderer.h"
 #include "ballot/TextElement.h"
 #include "election/ui/ElectionDoc.h"
+#include "platform/DaoDatabase.h"
 #include "terminal/LangSelView.h"
 #include "terminal/LanguageSelectDlg.h"
 #include "terminal/OpenPrimView.h"
@@ -99,28 +100,33 @@ TEST_F(LanguagePartyTest, StartLeadsToThePartyScreenTheAudioBallotOrTheInstructi
     struct Case {
         const char* name;
         bool openPrimary;
+        bool partyBoundaries;  // the ballot boundaries name the parties
         int type;
         int endState;
         std::size_t audioStarts;
     };
     const Case cases[] = {
-        {"voter", false, 0x01, CCastwellApp::kInstructions, 0},
-        {"audio voter", false, 0x21, CCastwellApp::kExit, 1},
-        {"open primary", true, 0x01, CCastwellApp::kPartyChoice, 0},
-        {"audio voter in an open primary", true, 0x21, CCastwellApp::kPartyChoice, 0},
+        {"voter", false, true, 0x01, CCastwellApp::kInstructions, 0},
+        {"audio voter", false, true, 0x21, CCastwellApp::kExit, 1},
+        {"open primary", true, true, 0x01, CCastwellApp::kPartyChoice, 0},
+        {"audio voter in an open primary", true, true, 0x21, CCastwellApp::kPartyChoice, 0},
+        {"open primary without party ballots", true, false, 0x01, CCastwellApp::kInstructions, 0},
+        {"audio voter, open primary without party ballots", true, false, 0x21, CCastwellApp::kExit, 1},
     };
     PollsOpen(Sketch({"en", "es"}, 2));
     RecordAudioStarts();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         audioStarts.clear();
+        if (!c.partyBoundaries)  // as Build Election makes an open primary
+            app->GetDocument()->GetDatabase()->Execute("UPDATE [Ballot Boundaries] SET [GPEntityID] = 0");
         app->forceOpenPrimary = c.openPrimary;
         app->SetViewState(CCastwellApp::kPollsOpen);
         InsertVoterCard(c.type);
         CLangSelView* view = Active<CLangSelView>();
         ASSERT_NE(view, nullptr) << app->GetLastError();
         Touch(*view, CentreOf(*view->StartButton()));
-        EXPECT_EQ(app->GetViewState(), c.endState);
+        EXPECT_EQ(app->GetViewState(), c.endState) << app->GetLastError();
         EXPECT_EQ(audioStarts.size(), c.audioStarts);
     }
 }
@@ -184,13 +190,24 @@ TEST_F(LanguagePartyTest, ReselectChangesNothingAndProceedTakesTheChosenPartysBa
     EXPECT_EQ(reader.Count("EjectCard"), 0);
 }
 
-TEST_F(LanguagePartyTest, AnOpenPrimaryWithoutPartyBallotsEndsOnTheErrorScreen) {
-    PollsOpen(Sketch({"en"}));  // boundaries without a party
+// Ballot boundaries that name no party leave nothing to choose on the party
+// screen: the voter goes on with the ballot found for the card.
+TEST_F(LanguagePartyTest, AnOpenPrimaryWithoutPartyBallotsGoesOnWithTheCardsBallot) {
+    PollsOpen(Sketch({"en"}));
     app->forceOpenPrimary = true;
-    InsertVoterCard(0x01);
-    EXPECT_EQ(app->GetViewState(), CCastwellApp::kError);
-    EXPECT_EQ(app->GetLastError(), "Error initializing open primary screen: No party ballot for this voter.");
-    EXPECT_EQ(reader.Count("EjectCard"), 1);
+    RecordAudioStarts();
+    for (int type : {0x01, 0x21}) {
+        SCOPED_TRACE(type);
+        audioStarts.clear();
+        app->SetViewState(CCastwellApp::kPollsOpen);
+        InsertVoterCard(type);
+        const bool audio = type == 0x21;
+        EXPECT_EQ(app->GetViewState(), audio ? CCastwellApp::kExit : CCastwellApp::kInstructions)
+            << app->GetLastError();
+        EXPECT_EQ(app->GetBallotId(), 1);
+        EXPECT_EQ(audioStarts.size(), audio ? 1u : 0u);
+    }
+    EXPECT_EQ(reader.Count("EjectCard"), 1);  // the audio ballot's end
 }
 
 TEST_F(LanguagePartyTest, ProceedWithoutABallotForThePartyReleasesTheCard) {

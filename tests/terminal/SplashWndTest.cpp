@@ -3,12 +3,14 @@
 #include <QMouseEvent>
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QWidget>
 #include <gtest/gtest.h>
 
 #include "terminal/splash/SplashWnd.h"
 #include "TestSupport.h"
+#include "TouchInput.h"
 
 namespace {
 
@@ -121,5 +123,34 @@ TEST_F(SplashWndTest, APressHidesItAndStillReachesTheWindowBelow) {
         RunDeferredDeletes();
     }
     EXPECT_EQ(view.presses, 1);
+    qApp->removeEventFilter(&filter);
+}
+
+// A touch on the splash itself goes in through the window system, so it meets
+// the splash window first: the splash goes, and the whole touch (press and
+// release) reaches the screen below, here a button under the splash's centre.
+TEST_F(SplashWndTest, ATouchOnTheSplashReachesTheScreenBelow) {
+    SplashFilter filter;
+    qApp->installEventFilter(&filter);
+    QWidget screen;
+    screen.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    screen.setGeometry(QGuiApplication::primaryScreen()->geometry());
+    QPushButton button(QStringLiteral("Start"), &screen);
+    int clicks = 0;
+    QObject::connect(&button, &QPushButton::clicked, [&clicks] { ++clicks; });
+    screen.show();
+
+    CSplashWnd::ShowSplashScreen(nullptr);
+    QPointer<CSplashWnd> splash = CSplashWnd::Current();
+    ASSERT_FALSE(splash.isNull());
+    const QPoint touched = splash->mapToGlobal(splash->rect().center());
+    button.setGeometry(QRect(screen.mapFromGlobal(touched) - QPoint(40, 20), QSize(80, 40)));
+
+    testsupport::PressAt(*splash, splash->rect().center());
+    EXPECT_EQ(CSplashWnd::Current(), nullptr);
+    EXPECT_TRUE(button.isDown());
+    // The display server sends the release to the window now under the finger.
+    testsupport::ReleaseAt(screen, screen.mapFromGlobal(touched));
+    EXPECT_EQ(clicks, 1);
     qApp->removeEventFilter(&filter);
 }

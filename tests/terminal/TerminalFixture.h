@@ -23,7 +23,7 @@
 #include "platform/Registry.h"
 #include "terminal/CastwellApp.h"
 #include "terminal/IdleDriver.h"
-#include "terminal/StandIns.h"
+#include "StandIns.h"
 #include "terminal/splash/SplashWnd.h"
 
 namespace terminaltest {
@@ -87,6 +87,7 @@ public:
     // An open primary whatever the election says: Build Election marks no
     // election with party ballot boundaries as one.
     bool forceOpenPrimary = false;
+    bool partyBallots = true;  // a ballot boundary of the card's levels names a party
     bool ballotFound = true;
     int lookUps = 0;
 
@@ -96,6 +97,9 @@ protected:
     }
     bool ElectionIsOpenPrimary() const override {
         return forceOpenPrimary || (openElection ? CCastwellApp::ElectionIsOpenPrimary() : openPrimary);
+    }
+    bool HasPartyBallots() const override {
+        return openElection ? CCastwellApp::HasPartyBallots() : partyBallots;
     }
     bool LookUpBallot(int level1, int level2, int level3, int party, int& ballot) override {
         ++lookUps;

@@ -3,14 +3,18 @@
 // screen: the card read, Start, marks, a
 // write-in of two lines typed on the key grid, Record; then a challenged
 // voter whose ballot a poll worker cancels through the corner. Every screen
-// and dialog on the way is saved as a picture.
+// and dialog on the way is saved as a picture. Then two voters of the open
+// primary whose party is chosen on the ballot, from the language screen to
+// the totals.
 
 #include <QApplication>
 #include <QTimer>
 #include <deque>
+#include <set>
 
 #include "ReaderSimulator.h"
 #include "SimCard.h"
+#include "TouchInput.h"
 #include "VotingFixture.h"
 #include "ballot/Ballot.h"
 #include "ballot/ButtonElement.h"
@@ -20,6 +24,7 @@
 #include "election/ResultsAccumulator.h"
 #include "terminal/AdminView.h"
 #include "terminal/BallotView.h"
+#include "terminal/LangSelView.h"
 #include "terminal/RecordVoteDlg.h"
 #include "terminal/VoterInstrView.h"
 
@@ -96,10 +101,14 @@ protected:
         view.OnLButtonUp(Centre(next));
     }
 
-    // The polls opened as at a polling place: the administrator's card, the
-    // election loaded from the medium, Set For Election, Exit Admin, and the
-    // card again (a counting election opens the polls at once).
+    // The polls opened as at a polling place, with the card library itself on
+    // the reader simulator: the administrator's card, the election loaded from
+    // the medium, Set For Election, Exit Admin, and the card again (a counting
+    // election opens the polls at once).
     void OpenPollsAsTheAdministrator(readersim::PtyReader& sim) {
+        SetString(kProductKey, "COM1", sim.DevicePath());
+        SetDword(kProductKey, "ReaderTimePercent", 5);  // the serial line's waits, shortened
+        SetCardCalls(nullptr);
         MakeApp().openElection = true;
         ASSERT_TRUE(app->InitInstance(false));
         app->GetIdleDriver()->Stop();
@@ -144,10 +153,6 @@ protected:
 
 TEST_F(VoterEndToEndTest, AVoterRecordsAndAChallengedVotersBallotIsCancelled) {
     readersim::PtyReader sim(readersim::Kind::BinaryMotor);
-    SetString(kProductKey, "COM1", sim.DevicePath());
-    SetDword(kProductKey, "ReaderTimePercent", 5);  // the serial line's waits, shortened
-    SetCardCalls(nullptr);                          // the card library itself
-
     OpenPollsAsTheAdministrator(sim);
     if (HasFatalFailure())
         return;
@@ -271,5 +276,248 @@ TEST_F(VoterEndToEndTest, AVoterRecordsAndAChallengedVotersBallotIsCancelled) {
     ASSERT_TRUE(boundary.Issues.Lookup(CId(2), trustees));
     EXPECT_EQ(trustees.WriteIns.GetSize(), 1) << "one write-in, however many lines";
     EXPECT_EQ(trustees.Under, 1) << "vote for 2: the write-in is one of them";
+    app->ExitInstance();
+}
+
+namespace {
+
+// The open primary with the party chosen on the ballot (the sample
+// open-primary-inballot.json): every party's contests on one ballot per
+// precinct, a party selector first. Its ballots, in order, with each issue's
+// non-write-in positions and its maximum; the eighth is the district's clerk.
+struct IssueOnBallot {
+    int issueId;
+    int positions;
+    int voteFor;
+};
+std::vector<IssueOnBallot> InBallotPrimaryIssues(int clerk) {
+    return {{10, 3, 1}, {11, 2, 1}, {12, 3, 1}, {13, 1, 1}, {14, 3, 2},
+            {15, 2, 2}, {20, 2, 1}, {clerk, 2, 1}, {23, 2, 1}};
+}
+constexpr int kDemocratic = 1, kRepublican = 2;
+
+// The marks of a ballot: per issue in ballot order, the indexes (array
+// order, the consideration's id less one) of the marked considerations.
+using Marks = std::vector<std::set<int>>;
+
+class OpenPrimaryEndToEndTest : public VoterEndToEndTest {
+protected:
+    const char* Sample() const override { return "tools/elections/open-primary-inballot.json"; }
+
+    // A voter's card of the precinct arrives.
+    void InsertVoter(readersim::PtyReader& sim, int level1, int level2, const std::string& id) {
+        readersim::CardRecordValues record = Record(0x01, id);
+        record.level1 = level1;
+        record.level2 = level2;
+        sim.With([&](readersim::ReaderModel& m) {
+            m.Insert(readersim::WrittenCard(readersim::CardKind::MemoryCoded, record));
+        });
+        app->OnIdle(0);
+    }
+
+    // The language screen: the voter's language, then Start; the instructions
+    // follow (no party screen), and their Start opens the ballot.
+    CBallotView& ChooseLanguageAndStart(int languageButton) {
+        CLangSelView& languages = Shown<CLangSelView>();
+        testsupport::Touch(languages, Centre(languages.LanguageButtons()[languageButton]->rect));
+        testsupport::Touch(languages, Centre(languages.StartButton()->rect));
+        EXPECT_EQ(app->GetViewState(), CCastwellApp::kInstructions) << app->GetLastError();
+        CVoterInstrView& instructions = Shown<CVoterInstrView>();
+        testsupport::Touch(instructions, Centre(instructions.GetStartButton()->rect));
+        EXPECT_EQ(app->GetViewState(), CCastwellApp::kBallot) << app->GetLastError();
+        return Shown<CBallotView>();
+    }
+
+    // Pages with the ballot's own page buttons until the page is shown.
+    void ShowPage(CBallotView& view, int page) {
+        for (int turns = 0; turns < 10 && Ballot().GetCurrentPage() != page; ++turns) {
+            CButtonElement& button =
+                Ballot().GetCurrentPage() < page ? *Ballot().navBar->nextButton : *Ballot().navBar->prevButton;
+            testsupport::Touch(view, Centre(button.rect));
+        }
+        ASSERT_EQ(Ballot().GetCurrentPage(), page);
+    }
+
+    // The issue at its place in ballot order.
+    CIssue& IssueAt(std::size_t place) {
+        std::size_t n = 0;
+        for (int g = 0; g < Ballot().GetGroupCount(); ++g) {
+            for (int i = 0; Ballot().GetIssue(g, i); ++i, ++n) {
+                if (n == place)
+                    return *Ballot().GetIssue(g, i);
+            }
+        }
+        ADD_FAILURE() << "no issue at " << place;
+        return *Ballot().GetIssue(0, 0);
+    }
+
+    void TouchChoice(CBallotView& view, std::size_t place, int index) {
+        CIssue& issue = IssueAt(place);
+        ShowPage(view, issue.page);
+        testsupport::Touch(view, Centre(issue.GetConsideration(index)->rect));
+    }
+
+    // The party selector's consideration of the party.
+    int PartyChoice(int party) {
+        CIssue& selector = IssueAt(0);
+        for (int c = 0; c < selector.GetConsiderationCount(); ++c) {
+            if (selector.GetConsideration(c)->HasParty(static_cast<std::uint32_t>(party)))
+                return c;
+        }
+        ADD_FAILURE() << "no choice for party " << party;
+        return 0;
+    }
+
+    Marks MarksShown(std::size_t issues) {
+        Marks marks(issues);
+        for (std::size_t place = 0; place < issues; ++place) {
+            CIssue& issue = IssueAt(place);
+            for (int c = 0; c < issue.GetConsiderationCount(); ++c) {
+                if (issue.GetConsideration(c)->GetState() == 1)
+                    marks[place].insert(c);
+            }
+        }
+        return marks;
+    }
+
+    // Next from the last page, and Record in the dialog.
+    void RecordBallot(CBallotView& view) {
+        ShowPage(view, Ballot().GetLastPage());
+        // Touched once the dialog is up: the touch on Next opens it on its release.
+        QTimer answer;
+        answer.setInterval(5);
+        QObject::connect(&answer, &QTimer::timeout, [&answer] {
+            auto* dialog = dynamic_cast<CRecordVoteDlg*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            answer.stop();
+            testsupport::Touch(*dialog, Centre(dialog->GetRecordButton()->rect));
+        });
+        answer.start();
+        testsupport::Touch(view, Centre(Ballot().navBar->nextButton->rect));
+        EXPECT_FALSE(answer.isActive()) << "the record dialog did not open";
+    }
+};
+
+// The vote bits of a stored ballot, issue by issue, as marks.
+Marks MarksStored(CBallotRecord ballot, const std::vector<IssueOnBallot>& issues) {
+    ballot.ResetCursors();
+    Marks marks(issues.size());
+    for (std::size_t place = 0; place < issues.size(); ++place) {
+        for (int position = 0; position < issues[place].positions; ++position) {
+            if (ballot.NextVoteBit())
+                marks[place].insert(position);
+        }
+    }
+    return marks;
+}
+
+}  // namespace
+
+TEST_F(OpenPrimaryEndToEndTest, VotersChooseTheirPartyOnTheBallotAndTheTotalsFollowTheirMarks) {
+    readersim::PtyReader sim(readersim::Kind::BinaryMotor);
+    OpenPollsAsTheAdministrator(sim);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(Doc().GetElectionInfo()->IsOpenPrimary());
+    app->GetMainFrame()->show();
+    app->GetMainFrame()->setGeometry(0, 0, 1024, 768);
+    const DWORD counter = Counter();
+
+    // --- A voter of precinct 702, in Spanish, first takes the Republican
+    // party, then the Democratic one. The party's candidates are marked where
+    // they are no more than the contest allows; contested offices are left to
+    // the voter.
+    InsertVoter(sim, 1, 702, "000000000701");
+    ASSERT_EQ(app->GetViewState(), CCastwellApp::kLanguageChoice) << app->GetLastError();
+    CBallotView& lakeview = ChooseLanguageAndStart(1);
+    ASSERT_EQ(app->GetBallotId(), 2);
+    ASSERT_EQ(IssueAt(0).GetRuleKind(), 1) << "the party selector";
+    const std::vector<IssueOnBallot> lakeviewIssues = InBallotPrimaryIssues(21);
+    const std::size_t count = lakeviewIssues.size();
+    TouchChoice(lakeview, 0, PartyChoice(kRepublican));
+    EXPECT_EQ(MarksShown(count), (Marks{{1}, {}, {}, {}, {}, {0, 1}, {}, {}, {}}));
+    TouchChoice(lakeview, 0, PartyChoice(kRepublican));  // changed her mind
+    EXPECT_EQ(MarksShown(count), Marks(count));
+    TouchChoice(lakeview, 0, PartyChoice(kDemocratic));
+    EXPECT_EQ(MarksShown(count), (Marks{{0}, {}, {}, {}, {}, {}, {}, {}, {}}));
+    TouchChoice(lakeview, 1, 0);  // Catherine Moore
+    TouchChoice(lakeview, 4, 0);  // Linh Tran
+    TouchChoice(lakeview, 4, 1);  // Marcus Bell
+    TouchChoice(lakeview, 6, 1);  // Marcus Whitley
+    TouchChoice(lakeview, 8, 0);  // Yes
+    const Marks lakeviewMarks = {{0}, {0}, {}, {}, {0, 1}, {}, {1}, {}, {0}};
+    EXPECT_EQ(MarksShown(count), lakeviewMarks);
+    Save(*app->GetMainFrame(), "e2e-inballot-primary-marked");
+    RecordBallot(lakeview);
+    EXPECT_FALSE(sim.With([](readersim::ReaderModel& m) { return m.cardPresent; }));
+    LeaveExitScreen();
+
+    // --- A voter of precinct 801, in English, takes the Republican party.
+    InsertVoter(sim, 2, 801, "000000000801");
+    ASSERT_EQ(app->GetViewState(), CCastwellApp::kLanguageChoice) << app->GetLastError();
+    CBallotView& ashford = ChooseLanguageAndStart(0);
+    ASSERT_EQ(app->GetBallotId(), 3);
+    const std::vector<IssueOnBallot> ashfordIssues = InBallotPrimaryIssues(22);
+    TouchChoice(ashford, 0, PartyChoice(kRepublican));
+    TouchChoice(ashford, 2, 1);  // Diane Caldwell
+    TouchChoice(ashford, 7, 0);  // Brian Kowalski
+    const Marks ashfordMarks = {{1}, {}, {1}, {}, {}, {0, 1}, {}, {0}, {}};
+    EXPECT_EQ(MarksShown(count), ashfordMarks);
+    RecordBallot(ashford);
+    LeaveExitScreen();
+
+    // --- The stored ballots carry the marks ------------------------------------
+    const std::vector<CBallotRecord> stored = MainBallots();
+    ASSERT_EQ(stored.size(), 2u);
+    ASSERT_EQ(MediumBallots(), stored);
+    EXPECT_EQ(Counter(), counter + 2);
+    struct Voter {
+        int ballotId, level1, level2;
+        const std::vector<IssueOnBallot>& issues;
+        const Marks& marks;
+    };
+    const Voter voters[] = {{2, 1, 702, lakeviewIssues, lakeviewMarks}, {3, 2, 801, ashfordIssues, ashfordMarks}};
+    for (std::size_t v = 0; v < 2; ++v) {
+        SCOPED_TRACE(v);
+        EXPECT_EQ(stored[v].BallotID, voters[v].ballotId);
+        EXPECT_EQ(stored[v].Level1ID, voters[v].level1);
+        EXPECT_EQ(stored[v].Level2ID, voters[v].level2);
+        EXPECT_EQ(stored[v].flags, 0);
+        EXPECT_TRUE(stored[v].writeIns.empty());
+        EXPECT_EQ(MarksStored(stored[v], voters[v].issues), voters[v].marks);
+    }
+
+    // --- The totals count them -------------------------------------------------
+    CResultsAccumulator totals(*Doc().GetDatabase(), Doc().GetElectionHeader(), Doc().GetElectionFolder(),
+                               [](const std::string& text, int) {
+                                   ADD_FAILURE() << text;
+                                   return IDCANCEL;
+                               });
+    ASSERT_TRUE(totals.Accumulate());
+    for (const Voter& voter : voters) {
+        SCOPED_TRACE(voter.level2);
+        CBoundaryTotals boundary;
+        ASSERT_TRUE(totals.Totals().Lookup(CBoundaryKey(voter.level1, voter.level2, -1), boundary));
+        int cast = 0;
+        EXPECT_TRUE(boundary.BallotsCast.Lookup(CId(voter.ballotId), cast));
+        EXPECT_EQ(cast, 1);
+        for (std::size_t place = 0; place < voter.issues.size(); ++place) {
+            const IssueOnBallot& issue = voter.issues[place];
+            SCOPED_TRACE(issue.issueId);
+            const std::set<int>& marked = voter.marks[place];
+            const int choices = static_cast<int>(marked.size());
+            CIssueTotals counted;
+            ASSERT_TRUE(boundary.Issues.Lookup(CId(issue.issueId), counted));
+            EXPECT_EQ(counted.Over, 0);
+            EXPECT_EQ(counted.Blank, choices == 0 ? 1 : 0);
+            EXPECT_EQ(counted.Under, choices > 0 ? issue.voteFor - choices : 0);
+            for (int position = 0; position < issue.positions; ++position) {
+                int votes = 0;
+                counted.Votes.Lookup(CId(position + 1), votes);
+                EXPECT_EQ(votes, static_cast<int>(marked.count(position))) << position;
+            }
+        }
+    }
     app->ExitInstance();
 }

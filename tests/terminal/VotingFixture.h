@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "AuditEntries.h"
 #include "TerminalFixture.h"
-#include "election/AuditFile.h"
 #include "election/BallotRecord.h"
 #include "election/BallotResultsFile.h"
 #include "election/CastwellTextSet.h"
 #include "election/ElectionInfo.h"
 #include "election/ui/ElectionDoc.h"
 #include "platform/DaoDatabase.h"
-#include "terminal/StandIns.h"
+#include "StandIns.h"
 
 namespace terminaltest {
 
@@ -100,16 +100,7 @@ protected:
 
     // Every audit entry's text (the time cut off).
     std::vector<std::string> AuditTexts() {
-        CAuditFile audit(Doc().GetElectionHeader(), Doc().GetElectionFolder(), "");
-        audit.Open(CRedundantRecordFile::modeOpenExisting);
-        std::vector<std::string> texts;
-        for (int n = 1; n <= audit.GetHeader().recordCount; ++n) {
-            std::string entry;
-            audit.GetEntry(n, entry, CRedundantRecordFile::mainCopy);
-            const std::size_t dash = entry.find(" - ");
-            texts.push_back(dash == std::string::npos ? entry : entry.substr(dash + 3));
-        }
-        return texts;
+        return testsupport::AuditEntryTexts(Doc().GetElectionHeader(), Doc().GetElectionFolder());
     }
 
     bool AuditHas(const std::string& text) {

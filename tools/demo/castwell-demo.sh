@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Runs castwell on a sample election with a simulated card reader.
+# Runs the voting terminal's demonstration build, castwell-demo (the
+# terminal with a script driver; castwell itself carries none), on a sample
+# election with a simulated card reader.
 #
 #   tools/demo/castwell-demo.sh BUILD_DIR
 #
 # Everything lives under BUILD_DIR/demo (made afresh): the election medium
 # (a plain folder holding the minimal sample's download file and a label
 # file), the terminal's main folder, its working folder and a fresh settings
-# root. With a display, castwell opens on it and this console drives the card
-# reader; without one, castwell runs offscreen at kiosk size with a script
+# root. With a display, the terminal opens on it and this console drives the
+# card reader; without one, it runs offscreen at kiosk size with a script
 # that ends by itself and leaves a PNG of each screen and dialog in
 # BUILD_DIR/artifacts/demo.
 set -euo pipefail
@@ -57,9 +59,9 @@ python3 "$source_dir/tools/demo/write-settings.py" "$MARVESSA_REGISTRY" \
 
 cd "$demo/work"
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-    echo "castwell is starting. Commands: a = administrator's card (PIN 1234), v = voter's card,"
+    echo "castwell-demo is starting. Commands: a = administrator's card (PIN 1234), v = voter's card,"
     echo "c = challenged voter's card, i = the last card again, r = remove the card, q = quit."
-    "$build/terminal/castwell" &
+    "$build/tools/demo/castwell-demo" &
     castwell_pid=$!
     while kill -0 "$castwell_pid" 2>/dev/null; do
         read -r -t 1 key || continue
@@ -74,11 +76,11 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
     done
     wait "$castwell_pid" || true
 else
-    CASTWELL_SCRIPT=$source_dir/tools/demo/castwell-offscreen.script \
-    CASTWELL_SHOTS=$shots CASTWELL_READER_CONSOLE=$console \
     QT_QPA_PLATFORM="offscreen:configfile=$source_dir/tools/demo/kiosk-screen.json" \
     XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)} \
-        timeout 180 "$build/terminal/castwell"
+        timeout 180 "$build/tools/demo/castwell-demo" \
+            --script "$source_dir/tools/demo/castwell-offscreen.script" \
+            --shots "$shots" --reader-console "$console"
     echo "Screens saved in $shots:"
     ls "$shots"
 fi

@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <map>
+#include <set>
 #include <stdexcept>
 
 namespace electiongen {
@@ -28,9 +29,18 @@ std::string EncodeCardData(const Election& election) {
     text += "1 " + std::to_string(header.electionId) + " " + Quoted(header.description) + " " +
             Quoted(header.electionDate) + "\n";
 
-    if (election.voterGroups.empty())
+    // A card carries the party its ballot boundary names: the parties of a
+    // closed primary's boundaries, and "no party" (0) where a boundary names
+    // none, as in a general election or an open primary. A party that names
+    // no boundary would write cards for which no ballot exists.
+    std::set<std::int32_t> boundaryParties;
+    for (const BallotBoundary& boundary : election.ballotBoundaries)
+        boundaryParties.insert(boundary.party);
+    if (boundaryParties.empty() || boundaryParties.count(0))
         text += "2 0 0 \"Nonpartisan\" \"0\" \"NP\"\n";
     for (const VoterGroup& party : election.voterGroups) {
+        if (!boundaryParties.count(party.entry.id))
+            continue;
         text += "2 " + std::to_string(party.entry.id) + " " + std::to_string(party.entry.sequence) + " " +
                 Quoted(party.entry.name) + " " + Quoted(std::to_string(party.entry.id)) + " " +
                 Quoted(party.unused) + "\n";

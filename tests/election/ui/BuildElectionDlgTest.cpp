@@ -141,7 +141,7 @@ void ExpectCounters(BuildFixture& f, const electiongen::Election& e) {
 }  // namespace
 
 TEST(BuildElection, EachSampleElectionBuildsWithItsCountersAndStyleSheet) {
-    for (const char* name : {"minimal", "general", "open-primary", "large"}) {
+    for (const char* name : {"minimal", "general", "open-primary", "open-primary-inballot", "large"}) {
         SCOPED_TRACE(name);
         BuildFixture f;
         const electiongen::Election e = Sample(name);

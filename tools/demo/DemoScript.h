@@ -1,17 +1,17 @@
 #pragma once
-// A demonstration script for castwell, read from the file named by
-// CASTWELL_SCRIPT (off unless that variable is set). One command a line,
-// run in order from the event loop, also while a dialog or message box is
-// open; '#' starts a comment:
+// The demonstration script of castwell-demo, the terminal's demonstration
+// build (never installed at a polling place). It is read from the file named
+// by --script and saves pictures into the folder named by --shots (default:
+// the current folder); the reader simulator's console is the file or pipe
+// named by --reader-console. One command a line, run in order from the event
+// loop, also while a dialog or message box is open; '#' starts a comment:
 //
 //   wait <ms>           pause
 //   shot <name>         save the open dialog or box (else the splash window
-//                       while one is shown) as <name>.png in the folder
-//                       CASTWELL_SHOTS
+//                       while one is shown) as <name>.png in the shots folder
 //   shot-frame <state> <name>
 //                       save the terminal's window when it is in that view state
 //   reader <line>       write the line to the reader simulator's console
-//                       (the file or pipe named by CASTWELL_READER_CONSOLE)
 //   type <text>         put the text into the open dialog's edit field
 //   keys <text>         touch these keys of the open PIN dialog's key grid
 //   press <caption>     press the button with this caption in the open dialog
@@ -28,6 +28,7 @@
 // After the last command the program ends by itself.
 
 #include <QObject>
+#include <QStringList>
 #include <QTimer>
 #include <memory>
 #include <string>
@@ -38,7 +39,9 @@ class CCastwellApp;
 
 class CDemoScript : public QObject {
 public:
-    static std::unique_ptr<CDemoScript> FromEnvironment(CCastwellApp& app);
+    // The script the command line names (--script FILE, --shots FOLDER,
+    // --reader-console FILE), or null when it names none.
+    static std::unique_ptr<CDemoScript> FromCommandLine(CCastwellApp& app, const QStringList& arguments);
 
     CDemoScript(CCastwellApp& app, std::vector<std::string> lines, std::string shots, std::string console);
     void Start();

@@ -2,8 +2,10 @@
 
 #include <sqlite3.h>
 
+#include "AuditEntries.h"
+#include "cardlib/Passlet.h"
 #include "checkin/cardwait/CardRunWaits.h"
-#include "election/AuditFile.h"
+#include "election/util/BuildSettings.h"
 #include "election/BallotResultsFile.h"
 #include "election/ui/ElectionDoc.h"
 #include "election/util/ProgramVariant.h"
@@ -184,16 +186,7 @@ std::vector<std::string> Station::AuditTexts() const {
     if (!doc.ReadHeaderFromDatabase(header))
         return {};
     header.CounterBatchKey = -1;
-    CAuditFile file(header, ElectionFolder(), "");
-    file.Open(CRedundantRecordFile::modeOpenExisting);
-    std::vector<std::string> texts;
-    for (int n = 1; n <= file.GetHeader().recordCount; ++n) {
-        std::string entry;
-        file.GetEntry(n, entry, CRedundantRecordFile::mainCopy);
-        const std::size_t dash = entry.find(" - ");
-        texts.push_back(dash == std::string::npos ? entry : entry.substr(dash + 3));
-    }
-    return texts;
+    return testsupport::AuditEntryTexts(header, ElectionFolder());
 }
 
 std::vector<std::string> Station::HistoryIds() const {
@@ -205,6 +198,57 @@ std::vector<std::string> Station::HistoryIds() const {
     }
     sqlite3_close(db);
     return ids;
+}
+
+SimulatedReader::SimulatedReader(Station& s, readersim::Kind kind) : sim(kind) {
+    s.SetString("COM1", sim.DevicePath());
+    s.SetDword("ReaderTimePercent", 5);
+    SetCardCalls(nullptr);
+    SetCardRunPause({});
+}
+
+SimulatedReader::~SimulatedReader() {
+    SetCardRunPause([](int) {});
+}
+
+void SimulatedReader::Insert(const readersim::SimCard& card) {
+    sim.With([&card](readersim::ReaderModel& m) { m.Insert(card); });
+}
+
+bool SimulatedReader::CardPresent() {
+    return sim.With([](readersim::ReaderModel& m) { return m.cardPresent; });
+}
+
+readersim::SimCard SimulatedReader::Card() {
+    return sim.With([](readersim::ReaderModel& m) { return m.card; });
+}
+
+CardRead SimulatedReader::ReadBack(const readersim::SimCard& card) {
+    Insert(card);
+    CardRead read;
+    std::int32_t slot = 0;
+    if (OpenVekHandler(&slot, 0) != 0)
+        return read;
+    char pin[4] = {}, id[12] = {};
+    read.status = GetCardInfo(&slot, CardAccessCode(), &read.type, pin, &read.byAccLevel, id, &read.reserved,
+                              &read.party, &read.level1, &read.level2, &read.level3, nullptr);
+    read.pin.assign(pin, sizeof pin);
+    read.id.assign(id, sizeof id);
+    char fields[8][65] = {};
+    if (GetRegInfo(&slot, CardAccessCode(), fields[0], fields[1], fields[2], fields[3], fields[4], fields[5],
+                   fields[6], fields[7], nullptr) == 0) {
+        for (int i = 0; i < 8; ++i)
+            read.registration[i] = fields[i];
+    }
+    CloseVekHandler(&slot);
+    return read;
+}
+
+SimulatedStation::SimulatedStation(const electiongen::Election& election, readersim::Kind kind) {
+    s.PutOnMedia(election);
+    reader = std::make_unique<SimulatedReader>(s, kind);
+    dialog = s.Start("ANNIE");
+    EXPECT_TRUE(dialog);
 }
 
 }  // namespace station

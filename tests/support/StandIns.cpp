@@ -1,4 +1,4 @@
-#include "terminal/StandIns.h"
+#include "StandIns.h"
 
 #include <QLabel>
 #include <QLineEdit>

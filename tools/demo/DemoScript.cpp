@@ -24,21 +24,32 @@
 #include "terminal/FormView.h"
 #include "terminal/splash/SplashWnd.h"
 
-std::unique_ptr<CDemoScript> CDemoScript::FromEnvironment(CCastwellApp& app) {
-    const char* path = std::getenv("CASTWELL_SCRIPT");
-    if (!path || !*path)
+namespace {
+
+// The value after the option, or def when the option is not given.
+std::string OptionValue(const QStringList& arguments, const QString& option, const std::string& def) {
+    const qsizetype at = arguments.indexOf(option);
+    if (at < 0 || at + 1 >= arguments.size())
+        return def;
+    return arguments[at + 1].toStdString();
+}
+
+}  // namespace
+
+std::unique_ptr<CDemoScript> CDemoScript::FromCommandLine(CCastwellApp& app, const QStringList& arguments) {
+    const std::string path = OptionValue(arguments, QStringLiteral("--script"), "");
+    if (path.empty())
         return nullptr;
     std::ifstream file(path);
     if (!file) {
-        std::fprintf(stderr, "castwell: cannot read the script %s\n", path);
+        std::fprintf(stderr, "castwell-demo: cannot read the script %s\n", path.c_str());
         return nullptr;
     }
     std::vector<std::string> lines;
     for (std::string line; std::getline(file, line);)
         lines.push_back(line);
-    const char* shots = std::getenv("CASTWELL_SHOTS");
-    const char* console = std::getenv("CASTWELL_READER_CONSOLE");
-    return std::make_unique<CDemoScript>(app, std::move(lines), shots ? shots : ".", console ? console : "");
+    return std::make_unique<CDemoScript>(app, std::move(lines), OptionValue(arguments, QStringLiteral("--shots"), "."),
+                                         OptionValue(arguments, QStringLiteral("--reader-console"), ""));
 }
 
 CDemoScript::CDemoScript(CCastwellApp& app, std::vector<std::string> lines, std::string shots, std::string console)

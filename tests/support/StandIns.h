@@ -1,8 +1,9 @@
 #pragma once
-// Stand-ins for the screens and dialogs that other parts of the terminal
-// bring: a screen that names its view state (with the buttons that lead on
-// from it) and a plain PIN dialog. Each real screen replaces its stand-in
-// through CCastwellApp::SetViewFactory or the dialog runners.
+// Stand-ins for tests of the terminal's card rules and view switching, which
+// need no real voter screen or PIN dialog: a screen that names its view state
+// (with the buttons that lead on from it) and a plain PIN dialog. A test puts
+// them in place of the real ones through CCastwellApp::SetViewFactory and
+// SetPinDialogRunner.
 
 #include <QDialog>
 #include <string>

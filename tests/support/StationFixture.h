@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <deque>
 #include <filesystem>
 #include <memory>
@@ -13,6 +14,7 @@
 
 #include "Description.h"
 #include "DownloadWriter.h"
+#include "ReaderSimulator.h"
 #include "ScriptedCardCalls.h"
 #include "TestSupport.h"
 #include "checkin/CheckInDlg.h"
@@ -78,6 +80,46 @@ public:
     testsupport::TempDir system, media, disk;
     StationCard card;
     ScriptedBoxes boxes;
+};
+
+// A card as the card library reads it back: the ID's 12 and the PIN's 4
+// bytes as stored, and the registration block's fields (empty when the card
+// has none that can be read).
+struct CardRead {
+    std::int32_t status = -1, type = 0, reserved = 0, party = 0, level1 = 0, level2 = 0, level3 = 0;
+    std::string pin, id;
+    std::uint8_t byAccLevel = 0xFF;
+    std::array<std::string, 8> registration;
+};
+
+// The station's reader as the reader simulator on a pseudo-terminal: COM1
+// names it, and the card library itself drives it, with its waits shortened.
+class SimulatedReader {
+public:
+    explicit SimulatedReader(Station& s, readersim::Kind kind = readersim::Kind::HexMotor);
+    ~SimulatedReader();
+
+    void Insert(const readersim::SimCard& card);
+    bool CardPresent();
+    // The card as it was when it last left the reader (or is now).
+    readersim::SimCard Card();
+    // Puts the card in the reader and reads it through the card library.
+    CardRead ReadBack(const readersim::SimCard& card);
+
+    readersim::PtyReader sim;
+};
+
+// A started station (worker "ANNIE") whose reader is the reader simulator.
+struct SimulatedStation {
+    explicit SimulatedStation(const electiongen::Election& election,
+                              readersim::Kind kind = readersim::Kind::HexMotor);
+
+    // The card last in the reader, read back through the card library.
+    CardRead CardInReader() { return reader->ReadBack(reader->Card()); }
+
+    Station s;
+    std::unique_ptr<SimulatedReader> reader;
+    std::unique_ptr<CCheckInDlg> dialog;
 };
 
 }  // namespace station

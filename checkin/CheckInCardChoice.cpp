@@ -1,0 +1,101 @@
+// Which entries a card run writes. The card carries exactly the entries the
+// worker sees: a box whose shown text is not its selection (Level1 is a
+// drop-down with an edit, so a worker can type a name there and press Create
+// Card before the selection follows) is settled first, and a choice that
+// cannot take a card writes none and says why in words.
+
+#include <QComboBox>
+
+#include "checkin/CheckInDlg.h"
+#include "election/ElectionInfo.h"
+#include "election/ui/ElectionDoc.h"
+#include "election/util/APPException.h"
+#include "platform/qt/AnsiText.h"
+
+namespace {
+
+std::string Quoted(const QString& text) {
+    return "\"" + WidgetTextToAnsi(text) + "\"";
+}
+
+// The entry a box's text names, compared as the sorted list compares:
+// without regard to case. -1 when it names none.
+int EntryNamed(const QComboBox* combo, const QString& text) {
+    for (int i = 0; i < combo->count(); ++i) {
+        if (QString::compare(combo->itemText(i), text, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+}  // namespace
+
+bool CCheckInDlg::IsPartyChosenHere() const {
+    const CElectionInfo* info = m_pDoc ? m_pDoc->GetElectionInfo() : nullptr;
+    return info && info->IsPrimary() && !info->IsOpenPrimary();
+}
+
+std::string CCheckInDlg::ReasonNoCard() const {
+    const QComboBox* level1 = Combo(IDC_LEVEL1);
+    const QComboBox* level2 = Combo(IDC_LEVEL2);
+    if (SelectedId(IDC_LEVEL2) == -1)
+        return Quoted(level1->currentText()) + " has no precincts. Choose the voter's precinct. No card was written.";
+    if (IsPartyChosenHere() && Combo(IDC_PARTY)->currentIndex() < 0)
+        return "There is no party ballot for " + Quoted(level2->currentText()) +
+               ". Choose the voter's precinct again. No card was written.";
+    return {};
+}
+
+void CCheckInDlg::SettleTypedEntry(int comboId, void (CCheckInDlg::*onSelChange)()) {
+    QComboBox* combo = Combo(comboId);
+    if (!combo->isEditable())
+        return;
+    const QString shown = combo->currentText();
+    const int named = EntryNamed(combo, shown);
+    if (named < 0)
+        throw CAPPException(Quoted(shown) + " is not in the list. Choose an entry from the list. No card was written.");
+    if (named == combo->currentIndex()) {
+        combo->setEditText(combo->itemText(named));
+        return;
+    }
+    // The lists below now change: the worker looks at them before a card is
+    // written from them.
+    combo->setCurrentIndex(named);
+    if (onSelChange)
+        (this->*onSelChange)();
+    throw CAPPException("The lists now show the choices for " + Quoted(combo->itemText(named)) +
+                        ". Check them, then press Create Card again. No card was written.");
+}
+
+CCheckInDlg::CardChoice CCheckInDlg::ReadCardChoice() {
+    SettleTypedEntry(IDC_LEVEL1, &CCheckInDlg::OnSelChangeLevel1);
+    SettleTypedEntry(IDC_LEVEL2, &CCheckInDlg::OnSelChangeLevel2);
+    SettleTypedEntry(IDC_LEVEL3, &CCheckInDlg::OnSelChangeLevel3);
+    SettleTypedEntry(IDC_PARTY, nullptr);
+    if (SelectedId(IDC_LEVEL1) == -1)
+        ThrowInternalError();
+    const std::string reason = ReasonNoCard();
+    if (!reason.empty())
+        throw CAPPException(reason);
+    return {SelectedId(IDC_PARTY), SelectedId(IDC_LEVEL1), SelectedId(IDC_LEVEL2),
+            SelectedId(IDC_LEVEL3)};
+}
+
+void CCheckInDlg::FillAllCombos() {
+    FillLevel1Combo();
+    // The day starts on the first Level1, in name order, that can take a
+    // card; on the first one when none can.
+    QComboBox* level1 = Combo(IDC_LEVEL1);
+    const int count = level1->count();
+    for (int i = 0; i <= count; ++i) {
+        const bool lastResort = i == count;
+        if (count > 0)
+            level1->setCurrentIndex(lastResort ? 0 : i);
+        Combo(IDC_PARTY)->clear();  // no party was chosen yet
+        FillLevel2Combo();
+        FillLevel3Combo();
+        FillPartyCombo();
+        if (lastResort || ReasonNoCard().empty())
+            return;
+    }
+}

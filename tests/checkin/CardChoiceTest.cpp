@@ -1,0 +1,198 @@
+// The card carries exactly the entries the worker sees: a Level1 typed into
+// its box and left without Enter is the card's Level1, and a choice that
+// cannot take a card (a text naming no entry, a Level1 without precincts, a
+// precinct without a party ballot) writes none and says why. The station
+// runs on the reader simulator with its real dialog, shown and driven by
+// touches and keys; the cards are read back through the card library.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <fstream>
+
+#include "StationFixture.h"
+#include "TouchInput.h"
+
+using readersim::CardKind;
+using station::CardRead;
+using station::Sample;
+
+namespace {
+
+// The shown, active station with a blank card in the simulated reader.
+struct ShownStation : station::SimulatedStation {
+    explicit ShownStation(const electiongen::Election& election) : SimulatedStation(election) {
+        dialog->show();
+        dialog->activateWindow();
+        QApplication::processEvents();
+        reader->Insert(readersim::BlankCard(CardKind::MemoryCoded));
+    }
+    ~ShownStation() {
+        if (dialog)
+            dialog->hide();
+    }
+
+    QComboBox* Combo(int id) { return dialog->Combo(id); }
+    void Touch(int id) {
+        QWidget* control = dialog->Control(id);
+        QWidget* target = id == CCheckInDlg::IDC_LEVEL1 ? Combo(id)->lineEdit() : control;
+        testsupport::Touch(*target, target->rect().center());
+    }
+    // Keys into the widget that has the focus, as a keyboard types them.
+    static void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = {}) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_TRUE(focus);
+        QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+        QApplication::sendEvent(focus, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+        QApplication::sendEvent(focus, &release);
+    }
+    static void Type(const QString& text) {
+        for (QChar c : text)
+            Key(c.toUpper().unicode(), Qt::NoModifier, QString(c));
+    }
+    // Touches a box, replaces its text by typing, and touches the voter id
+    // next: the focus moves on without Enter.
+    void TypeInto(int id, const QString& text) {
+        Touch(id);
+        Key(Qt::Key_A, Qt::ControlModifier);
+        Type(text);
+    }
+    void TypeVoterIdAndCreate(const QString& id) {
+        Touch(CCheckInDlg::IDC_VOTER_ID);
+        Type(id);
+        Touch(CCheckInDlg::IDC_CREATE_CARD);
+    }
+    int Selected(int id) { return Combo(id)->currentData().toInt(); }
+    void Choose(int id, const QString& text) {
+        QComboBox* combo = Combo(id);
+        combo->setCurrentIndex(combo->findText(text));
+        ASSERT_EQ(combo->currentText(), text);
+        emit combo->activated(combo->currentIndex());
+    }
+    void PressCreateCard() { static_cast<QPushButton*>(dialog->Control(CCheckInDlg::IDC_CREATE_CARD))->click(); }
+};
+
+const std::string kRecheck = "The lists now show the choices for \"South Marlow\". Check them, then press Create Card "
+                             "again. No card was written.";
+
+// The closed primary with a third precinct in South Marlow that no party's
+// ballot serves.
+electiongen::Election PrimaryWithAnUnservedPrecinct() {
+    nlohmann::json description;
+    std::ifstream(testsupport::SourcePath("tools/elections/closed-primary.json")) >> description;
+    description["districts"][1]["precincts"].push_back({{"id", 603}, {"name", "Precinct 603 - Mill Pond"}});
+    for (int ballot : {0, 1})
+        description["ballots"][ballot]["precincts"] = {501, 502, 601};
+    return electiongen::ElectionFromJson(description);
+}
+
+}  // namespace
+
+TEST(StationCardChoice, ALevel1TypedAndLeftWithoutEnterIsTheCardsLevel1) {
+    ShownStation run(Sample("closed-primary"));
+    run.Choose(CCheckInDlg::IDC_LEVEL1, "North Marlow");
+    ASSERT_EQ(run.Selected(CCheckInDlg::IDC_LEVEL2), 501);
+
+    // A new worker types the other district over it and moves on.
+    run.TypeInto(CCheckInDlg::IDC_LEVEL1, "south marlow");
+    run.TypeVoterIdAndCreate("V1");
+    EXPECT_TRUE(run.s.boxes.shown.empty()) << ::testing::PrintToString(run.s.boxes.shown);
+
+    // What the dialog shows is what the card carries.
+    EXPECT_EQ(run.Combo(CCheckInDlg::IDC_LEVEL1)->currentText(), "South Marlow");
+    EXPECT_EQ(run.Combo(CCheckInDlg::IDC_LEVEL2)->currentText(), "Precinct 601 - Riverside");
+    const int party = run.Selected(CCheckInDlg::IDC_PARTY);
+    const CardRead card = run.CardInReader();
+    EXPECT_EQ(card.status, 0);
+    EXPECT_EQ(card.type, CCheckInDlg::kTypeVoter);
+    EXPECT_EQ(card.id, std::string("V1\0\0\0\0\0\0\0\0\0\0", 12));
+    EXPECT_EQ(card.level1, 2);
+    EXPECT_EQ(card.level2, 601);
+    EXPECT_EQ(card.level3, -1);
+    EXPECT_EQ(card.party, party);
+    EXPECT_NE(party, -1);
+}
+
+// Create Card pressed while the typed text is still in the box: the lists
+// follow the text, and the worker checks them before a card is written.
+TEST(StationCardChoice, ALevel1TypedJustBeforeCreateCardIsCheckedFirst) {
+    ShownStation run(Sample("closed-primary"));
+    run.Choose(CCheckInDlg::IDC_LEVEL1, "North Marlow");
+    run.Touch(CCheckInDlg::IDC_VOTER_ID);
+    ShownStation::Type("V1");
+    run.TypeInto(CCheckInDlg::IDC_LEVEL1, "South Marlow");
+    run.PressCreateCard();
+    EXPECT_EQ(run.s.boxes.shown, std::vector<std::string>{kRecheck});
+    EXPECT_EQ(run.Combo(CCheckInDlg::IDC_LEVEL2)->currentText(), "Precinct 601 - Riverside");
+    EXPECT_EQ(run.CardInReader().type, 0);  // still blank
+
+    run.reader->Insert(readersim::BlankCard(CardKind::MemoryCoded));
+    run.PressCreateCard();
+    EXPECT_EQ(run.s.boxes.shown.size(), 1u);
+    const CardRead card = run.CardInReader();
+    EXPECT_EQ(card.type, CCheckInDlg::kTypeVoter);
+    EXPECT_EQ(card.level1, 2);
+    EXPECT_EQ(card.level2, 601);
+}
+
+TEST(StationCardChoice, ChoicesThatCannotTakeACardWriteNone) {
+    struct Case {
+        const char* name;
+        electiongen::Election election;
+        std::function<void(ShownStation&)> choose;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"a typed text that names no entry", Sample("closed-primary"),
+         [](ShownStation& run) { run.TypeInto(CCheckInDlg::IDC_LEVEL1, "Southe Marlow"); },
+         "\"Southe Marlow\" is not in the list. Choose an entry from the list. No card was written."},
+        {"a Level1 without precincts", Sample("closed-primary"),
+         [](ShownStation& run) { run.Choose(CCheckInDlg::IDC_LEVEL1, "Absentee Board"); },
+         "\"Absentee Board\" has no precincts. Choose the voter's precinct. No card was written."},
+        {"a precinct without a party ballot", PrimaryWithAnUnservedPrecinct(),
+         [](ShownStation& run) {
+             run.Choose(CCheckInDlg::IDC_LEVEL1, "South Marlow");
+             run.Choose(CCheckInDlg::IDC_LEVEL2, "Precinct 603 - Mill Pond");
+             EXPECT_EQ(run.Combo(CCheckInDlg::IDC_PARTY)->count(), 0);
+         },
+         "There is no party ballot for \"Precinct 603 - Mill Pond\". Choose the voter's precinct again. No card "
+         "was written."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShownStation run(c.election);
+        c.choose(run);
+        run.TypeVoterIdAndCreate("V2");
+        EXPECT_EQ(run.s.boxes.shown, std::vector<std::string>{c.message});
+        // The reader was never opened: the card is blank and still in it.
+        EXPECT_TRUE(run.reader->CardPresent());
+        EXPECT_EQ(run.CardInReader().type, 0);
+        EXPECT_EQ(static_cast<QLineEdit*>(run.dialog->Control(CCheckInDlg::IDC_VOTER_ID))->text(), "V2");
+        run.dialog.reset();
+        EXPECT_TRUE(run.s.HistoryIds().empty());
+        const auto audit = run.s.AuditTexts();
+        EXPECT_EQ(std::count_if(audit.begin(), audit.end(),
+                                [](const std::string& text) { return text.rfind("Card Created", 0) == 0; }),
+                  0);
+    }
+}
+
+// The day's first card: the station opens on the first Level1 in name order
+// that can take one, not on "Absentee Board".
+TEST(StationCardChoice, TheStationOpensOnAnEntryThatCanTakeACard) {
+    ShownStation run(Sample("closed-primary"));
+    EXPECT_EQ(run.Combo(CCheckInDlg::IDC_LEVEL1)->currentText(), "North Marlow");
+    EXPECT_EQ(run.Combo(CCheckInDlg::IDC_LEVEL2)->currentText(), "Precinct 501 - Northgate");
+    EXPECT_EQ(run.Combo(CCheckInDlg::IDC_PARTY)->currentText(), "Democratic");
+    run.TypeVoterIdAndCreate("V3");
+    EXPECT_TRUE(run.s.boxes.shown.empty()) << ::testing::PrintToString(run.s.boxes.shown);
+    const CardRead card = run.CardInReader();
+    EXPECT_EQ(card.level1, 1);
+    EXPECT_EQ(card.level2, 501);
+    EXPECT_EQ(card.party, 1);
+}
