@@ -5,6 +5,7 @@
 #include <QRawFont>
 #include <QVariant>
 #include <QAbstractScrollArea>
+#include <QLineEdit>
 #include <QWidget>
 #include <cmath>
 #include <cstdlib>
@@ -189,6 +190,9 @@ void CTextRecordingEngine::Record(const QPointF& origin, const QTextItem& item) 
             widget = list;
             drawn.scrolls = true;
         }
+        // An edit box scrolls a text longer than itself the same way.
+        if (qobject_cast<const QLineEdit*>(widget))
+            drawn.scrolls = true;
         drawn.widget = ClassName(*widget);
         const QVariant id = widget->property(kControlId);
         drawn.controlId = id.isValid() ? id.toInt() : -1;

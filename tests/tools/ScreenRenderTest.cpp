@@ -57,7 +57,7 @@ struct Text {
     Box ink, line;
     double points;
     bool squeezed, clipped;
-    bool scrolls;         // a row of a list, whose edges cut rows scrolled half out of sight
+    bool scrolls;         // a row of a list or an edit's text, which scroll within their box
     std::string element;  // the display element that drew it, "" for a widget's own text
     Box elementBox;
     bool inKeyboard;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -71,6 +72,23 @@ TEST(TextRecordingDevice, PaintsWhatTheWidgetShowsAndNotesItsTexts) {
     EXPECT_TRUE(QRectF(label->geometry().translated(50, 40)).contains(precinct->ink));
     ASSERT_NE(Find(device, QStringLiteral("Start")), nullptr);
     EXPECT_EQ(Find(device, QStringLiteral("Start"))->widget, QStringLiteral("QPushButton"));
+}
+
+// An edit box shows a text longer than itself scrolled, as a list shows its
+// rows: the cut edge is the box's own, not a text drawn where it cannot fit.
+TEST(TextRecordingDevice, AnEditsTextScrollsWithinItsBox) {
+    QWidget window;
+    window.resize(200, 60);
+    auto* edit = new QLineEdit(QStringLiteral("/a/folder/with/a/long/name/OrvelPassletData.txt"), &window);
+    edit->setGeometry(10, 10, 120, 30);
+    window.show();
+
+    CTextRecordingDevice device(QSize(200, 60));
+    window.render(&device);
+    const CDrawnText* path = Find(device, QStringLiteral("folder"));
+    ASSERT_NE(path, nullptr);
+    EXPECT_TRUE(path->clipped);
+    EXPECT_TRUE(path->scrolls);
 }
 
 TEST(TextRecordingDevice, NotesNoTextTheClipHidesWholly) {
