@@ -12,7 +12,9 @@ static CTextStyle* UpText(const CButtonStyle* style) {
 
 CButtonElement::CButtonElement(const RECT& r, const std::string& caption, const std::string& /*iconFile*/,
                                CButtonStyle* style)
-    : CTextElement(r, caption, UpText(style)), buttonStyle(style) {}
+    : CTextElement(r, caption, UpText(style)), buttonStyle(style) {
+    drawnKind = "button";
+}
 
 int CButtonElement::SetState(CBallotWindow* window, int newState) {
     if (buttonStyle) {

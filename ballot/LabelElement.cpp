@@ -9,6 +9,7 @@
 #include "ballot/style/StyleFont.h"
 #include "ballot/style/TextStyle.h"
 #include "platform/qt/AnsiText.h"
+#include "platform/qt/DrawnElementScope.h"
 
 static CGridStyle* GridOf(const CTextStyle* style) { return style ? style->m_grid : nullptr; }
 
@@ -92,6 +93,7 @@ int CLabelElement::Wrap(QPainter& painter, bool fit) {
 }
 
 int CLabelElement::Draw(QPainter& painter, const RECT& update) {
+    const CDrawnElementScope drawing(painter, "label", rect.ToQRect());
     const QBrush* bg = grid ? grid->GetBackgroundBrush() : nullptr;
     const QBrush* fg = grid ? grid->GetForegroundBrush() : nullptr;
     if (DrawBackground(painter, update, bg, fg) != 1) return 0;

@@ -51,11 +51,11 @@ void CNavigationBar::SetPageNumber(int page, int count) {
     const std::string shown = m_style.FormatPageText(page, count);
     if (shown == m_shownPageText) return;
     m_shownPageText = shown;
-    // The page text is plain text, so the pattern's characters are not read
-    // as rich-text control words.
+    // A text element's text: rich text when the election wrote its format
+    // so (at the size of the bar's captions), else plain text as it stands.
     const RECT content = pageText->GetContentRect();
     const int width = PixelsToTwips(std::max(0, content.Width()));
-    pageText->renderer.SetText(shown, width, CRtfRenderer::SF_TEXT);
+    pageText->renderer.SetText(shown, width, CRtfRenderer::SF_RTF);
     pageText->text = shown;
     pageText->renderer.SetSize(QSize(width, PixelsToTwips(std::max(0, content.Height()))));
 }

@@ -86,7 +86,10 @@ void CRtfFormatCtrl::RenderRange(QPainter& painter, int widthTwips, int heightTw
     context.palette.setColor(QPalette::Text, Qt::black);
     painter.save();
     painter.setBackgroundMode(Qt::TransparentMode);
-    painter.setClipRect(context.clip);
+    // Within whatever clip the drawing is played back under (a piece of a
+    // text shown over columns), as a metafile's clip combines with the
+    // clip of the device it plays on.
+    painter.setClipRect(context.clip, Qt::IntersectClip);
     m_layout->documentLayout()->draw(&painter, context);
     painter.restore();
 }

@@ -5,6 +5,7 @@
 #include "ballot/style/GridStyle.h"
 #include "ballot/style/TextStyle.h"
 #include "platform/MulDiv.h"
+#include "platform/qt/DrawnElementScope.h"
 
 int PixelsToTwips(int pixels) { return pixels * 1440 / 96; }
 int TwipsToPixels(int twips) { return MulDiv(twips, 96, 1440); }
@@ -79,6 +80,7 @@ int CTextElement::Fit() {
 }
 
 void CTextElement::Draw(QPainter& painter, const RECT& update) {
+    const CDrawnElementScope drawing(painter, drawnKind, rect.ToQRect());
     const QBrush* bg = grid ? grid->GetBackgroundBrush() : nullptr;
     const QBrush* fg = grid ? grid->GetForegroundBrush() : nullptr;
     if (DrawBackground(painter, update, bg, fg) != 1) return;

@@ -55,6 +55,8 @@ public:
     void SetStyle(CTextStyle* textStyle);
 
     CRtfRenderer renderer;
+    // What the element is to whoever records the drawing ("text", "button").
+    const char* drawnKind = "text";
     // A piece: the element whose text it shows, and where its run of lines
     // starts in that text (pixels).
     CTextElement* sliceSource = nullptr;

@@ -82,6 +82,13 @@ QString CaptionText(const std::string& text) {
     return document.toPlainText().simplified();
 }
 
+// A level box's caption: the election's name for the level, or, where the
+// host gave none (Build Election stores none), the level's own word.
+QString LevelCaption(const std::string& name, const char* word) {
+    const QString caption = CaptionText(name);
+    return caption.isEmpty() ? QString::fromLatin1(word) : caption;
+}
+
 void WriteOption(CRegistryKey& key, const char* name, std::uint32_t value) {
     std::vector<std::uint8_t> bytes(4);
     for (int i = 0; i < 4; ++i)
@@ -376,9 +383,9 @@ void CCheckInDlg::OpenElectionAtStart() {
     const CElectionInfo* info = m_pDoc->GetElectionInfo();
     static_cast<QLabel*>(Control(IDC_ELECTION))->setText(CaptionText(info->GetDescription()));
     static_cast<QLabel*>(Control(IDC_VOTE_CENTER))->setText(CaptionText(info->GetVoteCenterLabel()));
-    static_cast<QLabel*>(Control(IDC_LEVEL1_CAPTION))->setText(CaptionText(info->GetLevel1Name()));
-    static_cast<QLabel*>(Control(IDC_LEVEL2_CAPTION))->setText(CaptionText(info->GetLevel2Name()));
-    static_cast<QLabel*>(Control(IDC_LEVEL3_CAPTION))->setText(CaptionText(info->GetLevel3Name()));
+    static_cast<QLabel*>(Control(IDC_LEVEL1_CAPTION))->setText(LevelCaption(info->GetLevel1Name(), "Precinct"));
+    static_cast<QLabel*>(Control(IDC_LEVEL2_CAPTION))->setText(LevelCaption(info->GetLevel2Name(), "Split"));
+    static_cast<QLabel*>(Control(IDC_LEVEL3_CAPTION))->setText(LevelCaption(info->GetLevel3Name(), "Block"));
     FillAllCombos();
     UpdateData(false);
     m_pDoc->WriteAudit("Started Rollwright");

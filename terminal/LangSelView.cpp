@@ -24,8 +24,10 @@ namespace {
 
 std::vector<CDialogTemplate::Item> Form179() {
     std::vector<CDialogTemplate::Item> items = {
-        {CLangSelView::IDC_COUNTER, Kind::CenteredText, "", 52, 3, 49, 10},
-        {CLangSelView::IDC_COUNTER_LABEL, Kind::Text, "Election Total", 0, 3, 50, 10},
+        // The corner's counter label is as wide as the exit screen's, so the
+        // election's label for it fits in every language.
+        {CLangSelView::IDC_COUNTER, Kind::CenteredText, "", 100, 3, 49, 10},
+        {CLangSelView::IDC_COUNTER_LABEL, Kind::Text, "Election Total", 0, 3, 97, 10},
         {CLangSelView::IDC_HEADER, Kind::CenteredText, "", 10, 18, 223, 30},
         {CLangSelView::IDC_START, Kind::GroupBox, "Start Button", 81, 155, 81, 18},
     };

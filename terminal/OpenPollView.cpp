@@ -119,6 +119,8 @@ void COpenPollView::Build() {
     m_electionName = m_styles->MakeText(RECT::FromQRect(Control(IDC_ELECTION_NAME)->geometry()), info->GetDescription());
     m_voteCenter = m_styles->MakeText(RECT::FromQRect(Control(IDC_VOTE_CENTER)->geometry()),
                                       MakeRtfParagraph(doc->GetElectionHeader().VoteCenterLabel, 28));
+    // A name the screen sets in its own size, to whoever records the drawing.
+    m_voteCenter->drawnKind = "name";
 
     m_strUnit = std::to_string(doc->GetElectionHeader().CounterBatchId);
     m_strPublicCount = PublicCountText(doc->GetPublicCount());

@@ -23,14 +23,20 @@ namespace {
 
 // Size, in half-points, of the precinct's and the party's names.
 constexpr int kNameSize = 28;
+// What the two names are to whoever records the drawing: names the screen
+// sets in its own size, not texts the election sets.
+constexpr const char* kNameKind = "name";
 
 }  // namespace
 
 CVoterInstrView::CVoterInstrView(QWidget* parent)
     : CTouchFormView(IDD, 253, 288,
                 {
-                    {IDC_COUNTER_LABEL, Kind::Text, "Election Total", 7, 1, 46, 10},
-                    {IDC_PUBLIC_COUNT, Kind::CenteredText, "", 56, 1, 49, 10},
+                    // The corner's counter label is as wide as the exit
+                    // screen's, so the election's label for it fits in
+                    // every language.
+                    {IDC_COUNTER_LABEL, Kind::Text, "Election Total", 0, 1, 97, 10},
+                    {IDC_PUBLIC_COUNT, Kind::CenteredText, "", 100, 1, 49, 10},
                     {IDC_ELECTION_LABEL, Kind::Text, "Election", 13, 19, 40, 10},
                     {IDC_ELECTION_NAME, Kind::Text, "", 56, 18, 181, 30},
                     {IDC_PRECINCT_LABEL, Kind::Text, "Precinct", 16, 52, 36, 10},
@@ -110,6 +116,7 @@ void CVoterInstrView::Build() {
     const std::string precinctName = precinct.IsEOF() ? std::string() : precinct.m_Name;
     precinct.Close();
     m_precinctName = m_styles->MakeText(AreaOf(IDC_PRECINCT_NAME), MakeRtfParagraph(precinctName, kNameSize));
+    m_precinctName->drawnKind = kNameKind;
 
     if (app->GetPartyId() > 0) {
         m_partyLabel = m_styles->MakeText(AreaOf(IDC_PARTY_LABEL), texts->m_VIF_Party);
@@ -119,6 +126,7 @@ void CVoterInstrView::Build() {
         const std::string partyName = party.IsEOF() ? std::string() : party.m_Description;
         party.Close();
         m_partyName = m_styles->MakeText(AreaOf(IDC_PARTY_NAME), MakeRtfParagraph(partyName, kNameSize));
+        m_partyName->drawnKind = kNameKind;
     }
 
     // The counter label takes the place of its placeholder.

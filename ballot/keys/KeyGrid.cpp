@@ -8,6 +8,7 @@
 #include "ballot/style/KeyboardStyle.h"
 #include "ballot/style/TextStyle.h"
 #include "election/util/APPException.h"
+#include "platform/qt/DrawnElementScope.h"
 
 namespace {
 
@@ -90,6 +91,7 @@ void CKeyGrid::BuildKeys() {
 }
 
 int CKeyGrid::Draw(QPainter& painter, const RECT& update) {
+    const CDrawnElementScope drawing(painter, "keyboard", rect.ToQRect());
     const QBrush* background = grid ? grid->GetBackgroundBrush() : nullptr;
     const QBrush* foreground = grid ? grid->GetForegroundBrush() : nullptr;
     if (DrawBackground(painter, update, background, foreground) != 1) return 0;

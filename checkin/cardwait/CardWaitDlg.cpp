@@ -1,6 +1,7 @@
 #include "checkin/cardwait/CardWaitDlg.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QEventLoop>
 #include <QLabel>
 
@@ -27,11 +28,29 @@ CCardWaitDlg::CCardWaitDlg(QWidget* parent) : QDialog(parent) {
     m_status->setAlignment(Qt::AlignCenter);
     setModal(false);
     CDialogTemplate::CenterOnScreen(this);
+    if (QCoreApplication::instance())
+        QCoreApplication::instance()->installEventFilter(this);
     ShowPaintedNow(*this);
 }
 
 CCardWaitDlg::~CCardWaitDlg() {
+    if (QCoreApplication::instance())
+        QCoreApplication::instance()->removeEventFilter(this);
     hide();
+}
+
+bool CCardWaitDlg::eventFilter(QObject* watched, QEvent* event) {
+    auto* window = qobject_cast<QWidget*>(watched);
+    if (!window || window == this || !window->isWindow() || !window->isModal())
+        return false;
+    if (event->type() == QEvent::Show && isVisible() && !m_message) {
+        m_message = window;
+        hide();
+    } else if (event->type() == QEvent::Hide && window == m_message) {
+        m_message = nullptr;
+        show();
+    }
+    return false;
 }
 
 void CCardWaitDlg::UpdateData() {

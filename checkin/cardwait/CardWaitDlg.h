@@ -3,9 +3,12 @@
 // screen, with one centred status line (id 1007). A card run blocks the
 // window thread while it talks to the reader, so the box is modeless and
 // created visible by its constructor; each status change is painted at once.
-// The destructor destroys the window.
+// While a message of the run (or any other modal window) is shown, the box
+// steps aside, so the message is not read against a step it ended; it comes
+// back when the message closes. The destructor destroys the window.
 
 #include <QDialog>
+#include <QPointer>
 #include <string>
 
 class QLabel;
@@ -30,6 +33,11 @@ public:
     // starts while the run is in progress.
     static void PumpPaintEvents();
 
+protected:
+    // Watches the application's windows for a modal one being shown or hidden.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QLabel* m_status;
+    QPointer<QWidget> m_message;  // the modal window the box stepped aside for
 };

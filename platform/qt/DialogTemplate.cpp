@@ -53,8 +53,9 @@ void CDialogTemplate::Build(QDialog* dialog) const {
     dialog->setFont(DialogFont(m_fontFace, m_pointSize));
     if (!m_hasCaption) {
         dialog->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-        // The modal frame of a captionless popup.
-        dialog->setStyleSheet(QStringLiteral("QDialog { border: 2px outset palette(dark); }"));
+        // The modal frame of a captionless popup: dark on every side, so the
+        // popup stands out from a window of the same colour behind it.
+        dialog->setStyleSheet(QStringLiteral("QDialog { border: 2px solid palette(shadow); }"));
     } else {
         dialog->setWindowTitle(AnsiToQString(m_caption));
     }

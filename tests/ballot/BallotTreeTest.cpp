@@ -178,6 +178,31 @@ TEST_F(BallotTreeTest, NavigationTurnsPagesAndReportsNextOnTheLastPage) {
     }
 }
 
+// The page number is shown as the election writes its format: rich text in
+// its own size and weight, a plain format in the control's default look.
+TEST_F(BallotTreeTest, ThePageNumberIsRichTextWhenItsFormatIs) {
+    struct Case {
+        const char* format;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\\pard\\qc\\b\\fs36 Page %d of %d\\b0}", "Page 1 of 1"},
+        {"Page %d of %d {plain}", "Page 1 of 1 {plain}"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        sheet.m_ballotStyle.SetPageTextFormat(c.format);
+        auto ballot = MakeBallot();
+        ballot->AttachWindow(&window);
+        {
+            QImage image = MakeCanvas(1000, 1400);
+            QPainter painter(&image);
+            ballot->Draw(painter, {0, 0, 1000, 1400});
+        }
+        EXPECT_EQ(ballot->navBar->pageText->renderer.GetPlainText(), c.shown);
+    }
+}
+
 TEST_F(BallotTreeTest, HitTestingFindsConsiderationsOfTheShownPageOnly) {
     auto ballot = MakeBallot();
     ballot->AddIssueGroup("", "", "");

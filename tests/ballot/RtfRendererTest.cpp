@@ -43,6 +43,10 @@ std::pair<int, int> InkedRows(const QImage& image) {
     return {first, last};
 }
 
+int TwipsToPixelsForTest(int twips) {
+    return twips / 15;
+}
+
 QImage DrawInto(CRtfRenderer& renderer, const QRect& rect, int alignment, QSize canvas = QSize(400, 300)) {
     QImage image(canvas, QImage::Format_RGB32);
     image.fill(Qt::white);
@@ -229,6 +233,25 @@ TEST(RtfRendererTest, DrawSqueezesTheTextIntoAShortHeight) {
     EXPECT_LT(last, 20);
 }
 
+// A piece of a text shown over columns: its lines above and below the piece
+// stay out of sight, as they do when a metafile plays within a clip.
+TEST(RtfRendererTest, ASliceShowsOnlyItsOwnLines) {
+    CRtfRenderer renderer;
+    renderer.SetText(kCandidate, 4500);
+    const std::vector<int32_t> tops = renderer.GetLineTops();
+    ASSERT_GE(tops.size(), 3u);
+    const int second = TwipsToPixelsForTest(tops[1]), third = TwipsToPixelsForTest(tops[2]);
+    QImage image(400, 300, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        renderer.DrawSlice(painter, QRect(0, 100, 300, third - second), second);
+    }
+    const auto [first, last] = InkedRows(image);
+    EXPECT_GE(first, 100);
+    EXPECT_LT(last, 100 + third - second);
+}
+
 TEST(RtfRendererTest, DrawRefusesRectanglesItCannotScaleInto) {
     CRtfRenderer renderer;
     renderer.SetText(kCandidate, 4500);
@@ -385,7 +408,7 @@ TEST(RtfRendererTest, SampleElectionTextsAtTwoMagnifications) {
         const int logicalLines = doc.blockCount() + static_cast<int>(doc.toRawText().count(QChar::LineSeparator));
 
         CRtfRenderer wide;
-        wide.SetText(rtf, 1200 * 15);
+        wide.SetText(rtf, 2400 * 15);
         EXPECT_EQ(wide.GetLineCount(), logicalLines);
 
         for (int32_t magnification : {65536, 98304}) {

@@ -22,7 +22,7 @@ using namespace terminaltest;
 
 namespace {
 
-const std::vector<std::string> kTwelve = {"en", "es", "fr", "pt", "de", "it", "nl", "sv", "pl", "da", "fi", "no"};
+const std::vector<std::string> kTwelve = {"en", "es", "fr", "pt", "de", "it", "nl", "sv", "is", "da", "fi", "no"};
 
 class LanguagePartyTest : public OpenElectionTest {
 protected:
@@ -67,7 +67,7 @@ TEST_F(LanguagePartyTest, TwelveLanguagesGiveTenButtonsEachInItsOwnLanguage) {
     ASSERT_EQ(view->LanguageButtons().size(), 10u);
     for (int i = 0; i < 10; ++i) {
         SCOPED_TRACE(kTwelve[i]);
-        EXPECT_EQ(view->LanguageButtons()[i]->text, AnsiFromUtf8ForTest(LanguageName(kTwelve[i])));
+        EXPECT_EQ(WordsOf(view->LanguageButtons()[i]->text), AnsiFromUtf8ForTest(LanguageName(kTwelve[i])));
         EXPECT_EQ(view->Slots()[i].languageId, i + 1);
         EXPECT_EQ(view->LanguageButtons()[i]->rect.ToQRect(), view->ControlRect(CLangSelView::IDC_FIRST_LANGUAGE + i));
     }
@@ -75,17 +75,17 @@ TEST_F(LanguagePartyTest, TwelveLanguagesGiveTenButtonsEachInItsOwnLanguage) {
     EXPECT_LT(view->LanguageButtons()[0]->rect.right, view->LanguageButtons()[1]->rect.left);
     EXPECT_EQ(view->LanguageButtons()[0]->rect.top, view->LanguageButtons()[1]->rect.top);
     EXPECT_LT(view->LanguageButtons()[0]->rect.bottom, view->LanguageButtons()[2]->rect.top);
-    EXPECT_TRUE(Contains(view->Header()->text, "Choose en"));
-    EXPECT_EQ(view->StartButton()->text, "Start en");
+    EXPECT_EQ(WordsOf(view->Header()->text), WordsIn("en").choose);
+    EXPECT_EQ(WordsOf(view->StartButton()->text), WordsIn("en").start);
     SavePicture(*view, "language-screen-12.png");
 
     // A language touched: header and Start follow it, the buttons keep theirs.
     for (int pick : {4, 9}) {
         Touch(*view, CentreOf(*view->LanguageButtons()[pick]));
         EXPECT_EQ(app->GetLanguageId(), pick + 1);
-        EXPECT_TRUE(Contains(view->Header()->text, "Choose " + kTwelve[pick])) << view->Header()->text;
-        EXPECT_EQ(view->StartButton()->text, "Start " + kTwelve[pick]);
-        EXPECT_EQ(view->LanguageButtons()[0]->text, "English");
+        EXPECT_EQ(WordsOf(view->Header()->text), AnsiFromUtf8ForTest(WordsIn(kTwelve[pick]).choose));
+        EXPECT_EQ(WordsOf(view->StartButton()->text), AnsiFromUtf8ForTest(WordsIn(kTwelve[pick]).start));
+        EXPECT_EQ(WordsOf(view->LanguageButtons()[0]->text), "English");
     }
     SavePicture(*view, "language-screen-12-touched.png");
 

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QTimer>
 #include <cstdlib>
 #include <functional>
@@ -16,7 +17,9 @@
 #include "TerminalFixture.h"
 #include "election/ui/ElectionDoc.h"
 #include "platform/Windows1252.h"
+#include "platform/qt/AnsiText.h"
 #include "platform/qt/DialogTemplate.h"
+#include "platform/qt/RtfReader.h"
 #include "election/ElectionInfo.h"
 
 namespace terminaltest {
@@ -39,16 +42,38 @@ inline ElectionSketch Sketch(std::vector<std::string> codes, int parties = 0, st
     return sketch;
 }
 
-inline std::string LanguageName(const std::string& code) {
-    static const std::vector<std::pair<std::string, std::string>> names = {
-        {"en", "English"}, {"es", "Espa\xc3\xb1ol"}, {"fr", "Fran\xc3\xa7" "ais"}, {"pt", "Portugu\xc3\xaas"},
-        {"de", "Deutsch"}, {"it", "Italiano"}, {"nl", "Nederlands"}, {"sv", "Svenska"},
-        {"pl", "Polski"},  {"da", "Dansk"},    {"fi", "Suomi"},      {"no", "Norsk"}};
-    for (const auto& [c, name] : names) {
-        if (c == code)
-            return name;
+// A language of the test elections: its name, and the language screen's
+// header and Start caption in it, as a voter of that language reads them.
+struct LanguageWords {
+    const char* code;
+    const char* name;
+    const char* choose;
+    const char* start;
+};
+
+inline const LanguageWords& WordsIn(const std::string& code) {
+    static const std::vector<LanguageWords> languages = {
+        {"en", "English", "Choose the language of your ballot.", "Start"},
+        {"es", "Espa\xc3\xb1ol", "Elija el idioma de su boleta.", "Comenzar"},
+        {"fr", "Fran\xc3\xa7" "ais", "Choisissez la langue de votre bulletin.", "Commencer"},
+        {"pt", "Portugu\xc3\xaas", "Escolha o idioma da sua c\xc3\xa9" "dula.", "Iniciar"},
+        {"de", "Deutsch", "W\xc3\xa4hlen Sie die Sprache Ihres Stimmzettels.", "Beginnen"},
+        {"it", "Italiano", "Scegli la lingua della scheda.", "Inizia"},
+        {"nl", "Nederlands", "Kies de taal van uw stembiljet.", "Starten"},
+        {"sv", "Svenska", "V\xc3\xa4lj spr\xc3\xa5k f\xc3\xb6r din valsedel.", "B\xc3\xb6rja"},
+        {"is", "\xc3\x8dslenska", "Veldu tungum\xc3\xa1l kj\xc3\xb6rse\xc3\xb0ilsins.", "Byrja"},
+        {"da", "Dansk", "V\xc3\xa6lg sproget p\xc3\xa5 din stemmeseddel.", "Begynd"},
+        {"fi", "Suomi", "Valitse \xc3\xa4\xc3\xa4nestyslipun kieli.", "Aloita"},
+        {"no", "Norsk", "Velg spr\xc3\xa5ket p\xc3\xa5 stemmeseddelen.", "Start"}};
+    for (const LanguageWords& language : languages) {
+        if (code == language.code)
+            return language;
     }
-    return code;
+    return languages.front();
+}
+
+inline std::string LanguageName(const std::string& code) {
+    return WordsIn(code).name;
 }
 
 // UTF-8 text as the Windows-1252 bytes the database stores.
@@ -57,6 +82,17 @@ inline std::string AnsiFromUtf8ForTest(const std::string& utf8) {
     for (QChar c : QString::fromUtf8(utf8))
         ansi += UnicodeToWindows1252(c.unicode());
     return ansi;
+}
+
+// A screen text as the voter reads it: rich text as its words, a plain text
+// as it stands (Windows-1252).
+inline std::string WordsOf(const std::string& text) {
+    if (text.rfind("{\\rtf", 0) != 0)
+        return text;
+    QTextDocument document;
+    if (!CRtfReader(RtfReadOptions{}).Read(text, document))
+        return text;
+    return WidgetTextToAnsi(document.toPlainText().trimmed());
 }
 
 inline std::string ElectionJson(const ElectionSketch& sketch) {
@@ -74,8 +110,8 @@ inline std::string ElectionJson(const ElectionSketch& sketch) {
         const std::string& code = sketch.languageCodes[i];
         json += std::string(i ? ", " : "") + R"({ "id": )" + std::to_string(i + 1) + R"(, "code": ")" + code +
                 R"(", "name": ")" + LanguageName(code) + R"(", "locale": )" + (i == 0 ? "1033" : "2000") + " }";
-        headers += std::string(i ? ", " : "") + "\"" + code + "\": \"Choose " + code + "\"";
-        starts += std::string(i ? ", " : "") + "\"" + code + "\": \"Start " + code + "\"";
+        headers += std::string(i ? ", " : "") + "\"" + code + "\": \"" + WordsIn(code).choose + "\"";
+        starts += std::string(i ? ", " : "") + "\"" + code + "\": \"" + WordsIn(code).start + "\"";
     }
     json += "],\n  \"screenTexts\": { \"overrides\": { \"50\": {" + headers + "}, \"70\": {" + starts + "} } },\n";
     json += R"(  "districts": [ { "id": 1, "name": "District", "precincts": [ { "id": 101, "name": "Precinct 101" } ] } ],)";

@@ -142,7 +142,7 @@ TEST_F(ReadinessTest, AWriteInTouchAsksForEachLine) {
         std::vector<std::string> headings;
         std::size_t next = 0;
         touch.SetWriteInRunner([&](CWriteInDlg& dialog) -> int {
-            headings.push_back(dialog.m_heading);
+            headings.push_back(WordsOf(dialog.m_heading));
             EXPECT_EQ(dialog.m_upperKeyCaption, Texts().m_WID_BackSpaceText);
             EXPECT_EQ(dialog.m_bottomKeyCaption, Texts().m_WID_SpaceText);
             EXPECT_EQ(dialog.m_typedName, "");
@@ -334,7 +334,7 @@ TEST_F(ReadinessTest, TestWriteInsSpeakTheTerminalsLanguageAndTheirFailureIsFata
         ASSERT_TRUE(dialog.OnInitDialog());
         std::string heading;
         dialog.Touch().SetWriteInRunner([&](CWriteInDlg& writeIn) {
-            heading = writeIn.m_heading;
+            heading = WordsOf(writeIn.m_heading);
             writeIn.m_typedName = "Ann Lee";
             return answer;
         });

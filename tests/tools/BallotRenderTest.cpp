@@ -1,43 +1,21 @@
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "PictureJson.h"
 #include "TestSupport.h"
 
 namespace fs = std::filesystem;
 
-namespace {
-
-struct Box {
-    int left, top, right, bottom;
-    bool Empty() const { return right <= left || bottom <= top; }
-    bool Overlaps(const Box& o) const {
-        return !Empty() && !o.Empty() && left < o.right && o.left < right && top < o.bottom && o.top < bottom;
-    }
-};
-
-Box BoxOf(const QJsonValue& v) {
-    const QJsonArray a = v.toArray();
-    return {a[0].toInt(), a[1].toInt(), a[2].toInt(), a[3].toInt()};
-}
-
-QJsonObject ReadJson(const fs::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return QJsonDocument::fromJson(QByteArray::fromStdString(text.str())).object();
-}
-
-}  // namespace
+using picturejson::Box;
+using picturejson::BoxOf;
+using picturejson::ReadJson;
 
 // Every page of every sample ballot, as the voter sees it at 1024 x 768 with
 // the template style sheet: no issue shown as its error text, everything on
@@ -60,7 +38,7 @@ TEST(BallotRender, EverySampleBallotPageIsWholeAndInOrder) {
         EXPECT_TRUE(fs::exists(fs::path(entry.path()).replace_extension(".png")));
         const QJsonObject page = ReadJson(entry.path());
         ++pagesOfSample[page["sample"].toString().toStdString()];
-        const Box screen{0, 0, page["width"].toInt(), page["height"].toInt()};
+        const Box screen{0, 0, page["width"].toDouble(), page["height"].toDouble()};
         std::vector<std::pair<Box, std::string>> placed;
         for (const QJsonValue& value : page["elements"].toArray()) {
             const QJsonObject e = value.toObject();

@@ -71,6 +71,14 @@ TEST(ElectionGenEncodingTest, RichTextEscapesWhatRtfReserves) {
     EXPECT_EQ(MakeRtf({{"Prop {A} \\ Se\xF1or", true, true, 28}, {"line", false, false, 24}}),
               "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\\f0\\fs24 "
               "\\pard\\qc\\b\\fs28 Prop \\{A\\} \\\\ Se\\'f1or\\b0\\par\n\\pard\\fs24 line}");
+    // A line held to an exact height, and one in the narrow face.
+    RtfParagraph exact{"Precinct", false, true, 32};
+    exact.exactLineTwips = 320;
+    RtfParagraph narrow{"%s", false, false, 32};
+    narrow.narrow = true;
+    EXPECT_EQ(MakeRtf({exact, narrow}),
+              "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss Arial;}{\\f1\\fswiss Arial Narrow;}}\\f0\\fs24 "
+              "\\pard\\qc\\sl-320\\slmult0\\f0\\fs32 Precinct\\par\n\\pard\\f1\\fs32 %s}");
 }
 
 TEST(ElectionGenEncodingTest, ClipsArePcmWave) {
@@ -145,6 +153,28 @@ TEST(ElectionGenDescriptionTest, MistakesInADescriptionAreNamed) {
     nlohmann::json twice = MinimalDescription();
     twice["contests"].push_back(twice["contests"][0]);
     EXPECT_THROW(ElectionFromJson(twice), std::invalid_argument);
+}
+
+// The title header is also the election's description on every screen
+// (Build Election), so only the ballot's footer, whose token the ballot
+// replaces, names the precinct; a title or footer of the host's own is kept.
+TEST(ElectionGenDescriptionTest, TheFooterNotTheTitleCarriesThePrecinctToken) {
+    nlohmann::json d = MinimalDescription();
+    d["election"]["date"] = "May 12, 2026";
+    d["headers"] = nlohmann::json::array({{{"id", 1}, {"type", "title"}}, {{"id", 2}, {"type", "footer"}}});
+    const Election e = ElectionFromJson(d);
+    const std::string title = e.ballotHeaders.at(0).texts.at(0).text;
+    const std::string footer = e.ballotHeaders.at(1).texts.at(0).text;
+    EXPECT_NE(title.find("T"), std::string::npos);
+    EXPECT_EQ(title.find("@precinct"), std::string::npos);
+    EXPECT_NE(footer.find("@precinct"), std::string::npos);
+    EXPECT_NE(footer.find("May 12, 2026"), std::string::npos);
+
+    d["headers"][0]["text"] = "Our title";
+    d["headers"][1]["text"] = "Our footer";
+    const Election own = ElectionFromJson(d);
+    EXPECT_EQ(own.ballotHeaders.at(1).texts.at(0).text.find("@precinct"), std::string::npos);
+    EXPECT_NE(own.ballotHeaders.at(1).texts.at(0).text.find("Our footer"), std::string::npos);
 }
 
 TEST(ElectionGenDescriptionTest, BallotsRotateChoicesAndLeaveWriteInsOut) {

@@ -15,6 +15,7 @@
 
 #include "Description.h"
 #include "DownloadWriter.h"
+#include "WorkFolder.h"
 #include "ballot/Ballot.h"
 #include "ballot/BallotWindow.h"
 #include "election/ui/ElectionDoc.h"
@@ -38,24 +39,6 @@ struct Screen : CBallotWindow {
     void SetCapture() override {}
     void ReleaseCapture() override {}
     QRect GetClientRect() const override { return QRect(0, 0, kWidth, kHeight); }
-};
-
-// A folder of its own for one run, removed afterwards.
-class WorkFolder {
-public:
-    WorkFolder() {
-        std::string pattern = (fs::temp_directory_path() / "ballotrender.XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a work folder");
-        m_path = pattern;
-    }
-    ~WorkFolder() {
-        std::error_code ignored;
-        fs::remove_all(m_path, ignored);
-    }
-    const fs::path& path() const { return m_path; }
-
-private:
-    fs::path m_path;
 };
 
 QJsonArray Rect(const RECT& r) {
@@ -208,7 +191,7 @@ std::string TextOf(const CException& e) {
 }  // namespace
 
 std::vector<std::string> RenderSample(const Options& options) {
-    WorkFolder work;
+    CWorkFolder work;
     // The settings of this run stay in its work folder unless the caller
     // named a settings folder.
     if (!std::getenv("MARVESSA_REGISTRY")) setenv("MARVESSA_REGISTRY", (work.path() / "registry").c_str(), 1);

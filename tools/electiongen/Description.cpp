@@ -1,6 +1,7 @@
 #include "Description.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -9,15 +10,20 @@
 
 #include "Encoding.h"
 #include "Phrases.h"
+#include "Speech.h"
 
 namespace electiongen {
-// Ballot text sizes in half points. The terminal shows ballot text at one
-// and a half times its size (an election's scale 1.0), so 12-point text is
-// read at 18 points: every text a voter reads at arm's length is at least
-// that, titles larger.
-constexpr int kChoiceSize = 24;
-constexpr int kTitleSize = 32;
-constexpr int kBallotTitleSize = 36;
+// Text sizes as a voter reads them on the terminal, in points. The terminal
+// draws rich text enlarged by its magnification, one and a half times the
+// election's scale, so each text is written at the size that this brings to
+// its reading size: every text a voter reads at arm's length is at least
+// 18 points, titles and messages larger.
+constexpr double kChoicePoints = 18;
+constexpr double kTitlePoints = 24;
+constexpr double kMessagePoints = 21;
+// The election's title is also its description on the polls-open and
+// instruction screens, whose boxes hold two lines of it.
+constexpr double kBallotTitlePoints = 21;
 
 namespace {
 
@@ -97,6 +103,57 @@ private:
     }
 
     Bytes Ansi(const std::string& utf8) const { return Utf8ToCp1252(utf8); }
+
+    // The size in half points at which a text is read at `points` or more on
+    // the terminal: its magnification is one and a half times the scale, and
+    // fonts are made in whole pixels at 96 per inch.
+    int HalfPoints(double points) const {
+        const double magnification = 1.5 * m_e.layout.scaleFactor / 65536.0;
+        const double pixels = points * 96 / 72;
+        int halfPoints = static_cast<int>(std::floor(points * 2 / magnification));
+        while (std::floor(halfPoints / 2.0 * 96 / 72 + 1e-6) * magnification < pixels - 1e-6)
+            ++halfPoints;
+        return halfPoints;
+    }
+
+    RtfParagraph Para(const Bytes& text, bool bold, bool centred, double points) const {
+        return {text, bold, centred, HalfPoints(points)};
+    }
+
+    // A screen text set for the place the terminal shows it in.
+    Bytes ScreenTextIn(TextLook look, const std::string& shown) const {
+        const Bytes text = Ansi(shown);
+        RtfParagraph para;
+        switch (look) {
+        case TextLook::Key:
+            return text;
+        case TextLook::Caption:
+            para = Para(text, true, true, kChoicePoints);
+            break;
+        case TextLook::Label:
+        case TextLook::Greeting:
+            // Its box is one line high: the line is as high as the font is large.
+            para = Para(text, look == TextLook::Greeting, true, kChoicePoints);
+            para.exactLineTwips = para.halfPoints * 10;
+            break;
+        case TextLook::Message:
+            para = Para(text, false, true, kMessagePoints);
+            break;
+        case TextLook::Ballot:
+            para = Para(text, false, false, kChoicePoints);
+            break;
+        case TextLook::WriteIn:
+            // The blank line fits a ballot's narrowest column, with room
+            // around it for the narrow face's underscore, which reaches
+            // beyond its own width and below the line.
+            para = Para(text, false, false, kChoicePoints);
+            para.narrow = true;
+            para.spaceAfterTwips = 60;
+            para.leftIndentTwips = 40;
+            break;
+        }
+        return MakeRtf({para});
+    }
 
     Bytes Clip(std::uint32_t itemKey, const Language& language) const {
         if (!m_audio)
@@ -223,7 +280,7 @@ private:
             const json& text = p.contains("text") ? p["text"] : name;
             group.texts = PerLanguage(Mix(0x50000000u, static_cast<std::uint32_t>(group.entry.id)), true,
                                       [&](const Language& lang) {
-                                          return MakeRtf({{Ansi(Localized(text, lang)), false, false, kChoiceSize}});
+                                          return MakeRtf({Para(Ansi(Localized(text, lang)), false, false, kChoicePoints)});
                                       });
             if (p.contains("code"))
                 m_partyByCode[p["code"].get<std::string>()] = group.entry.id;
@@ -331,7 +388,7 @@ private:
             contest.texts = PerLanguage(Mix(0x10000000u, static_cast<std::uint32_t>(contest.issueId)), true,
                                         [&](const Language& lang) {
                                             std::vector<RtfParagraph> paras;
-                                            paras.push_back({Ansi(Localized(title, lang)), true, false, kTitleSize});
+                                            paras.push_back(Para(Ansi(Localized(title, lang)), true, false, kTitlePoints));
                                             std::string help;
                                             if (straightParty)
                                                 help = Phrase("straightParty", lang.code);
@@ -342,8 +399,8 @@ private:
                                             else
                                                 help = ReplaceAll(Phrase("voteForN", lang.code), "{n}", std::to_string(voteFor));
                                             if (!body.is_null())
-                                                paras.push_back({Ansi(Localized(body, lang)), false, false, kChoiceSize});
-                                            paras.push_back({Ansi(help), false, false, kChoiceSize});
+                                                paras.push_back(Para(Ansi(Localized(body, lang)), false, false, kChoicePoints));
+                                            paras.push_back(Para(Ansi(help), false, false, kChoicePoints));
                                             return MakeRtf(paras);
                                         });
             Choices(c, contest, question, straightParty);
@@ -391,7 +448,7 @@ private:
                                            std::string shown = Localized(text, lang);
                                            if (!mate.empty())
                                                shown += "\n" + mate;
-                                           return MakeRtf({{Ansi(shown), true, false, kChoiceSize}});
+                                           return MakeRtf({Para(Ansi(shown), true, false, kChoicePoints)});
                                        });
             contest.choices.push_back(std::move(choice));
         }
@@ -402,7 +459,7 @@ private:
             writeIn.name = Ansi(Phrase("writeIn", m_e.languages.front().code));
             writeIn.writeIn = 1;
             writeIn.texts = PerLanguage(0, false, [&](const Language& lang) {
-                return MakeRtf({{Ansi(Phrase("writeIn", lang.code)), false, false, kChoiceSize}});
+                return MakeRtf({Para(Ansi(Phrase("writeIn", lang.code)), false, false, kChoicePoints)});
             });
             contest.choices.push_back(std::move(writeIn));
         }
@@ -520,23 +577,27 @@ private:
             json text = h.value("text", json());
             header.bgColor = ParseColor(h.value("background", json()), 0xFFFFFF);
             if (type == "title") {
+                // The title is also the election's description on every
+                // screen (Build Election), which replaces no token.
                 header.type = 2;
                 header.entry.name = Ansi("Title");
                 json title = text.is_null() ? m_title : text;
                 header.texts = PerLanguage(Mix(0x30000000u, static_cast<std::uint32_t>(header.entry.id)), true,
                                            [&](const Language& lang) {
-                                               std::vector<RtfParagraph> paras = {{Ansi(Localized(title, lang)), true, true, kBallotTitleSize}};
-                                               if (!m_date.is_null())
-                                                   paras.push_back({Ansi(Localized(m_date, lang)), false, true, kChoiceSize});
-                                               paras.push_back({"@precinct", false, true, kChoiceSize});
-                                               return MakeRtf(paras);
+                                               return MakeRtf({Para(Ansi(Localized(title, lang)), true, true, kBallotTitlePoints)});
                                            });
             } else if (type == "footer") {
+                // The ballot names the voter's precinct and the day at its foot,
+                // in one line, so that every page keeps the height of its columns.
                 header.type = 3;
                 header.entry.name = Ansi("Footer");
                 header.texts = PerLanguage(0, false, [&](const Language& lang) {
-                    std::string shown = text.is_null() ? Phrase("footer", lang.code) : Localized(text, lang);
-                    return MakeRtf({{Ansi(shown), false, true, kChoiceSize}});
+                    std::string shown = "@precinct";
+                    if (!text.is_null())
+                        shown = Localized(text, lang);
+                    else if (!m_date.is_null())
+                        shown += " \u2014 " + Localized(m_date, lang);
+                    return MakeRtf({Para(Ansi(shown), false, true, kChoicePoints)});
                 });
             } else if (type == "section") {
                 header.type = h.value("typeValue", static_cast<std::uint16_t>(0));
@@ -545,7 +606,7 @@ private:
                 header.entry.name = Ansi(FirstLanguageText(text));
                 header.texts = PerLanguage(Mix(0x30000000u, static_cast<std::uint32_t>(header.entry.id)), true,
                                            [&](const Language& lang) {
-                                               return MakeRtf({{Ansi(Localized(text, lang)), true, true, kTitleSize}});
+                                               return MakeRtf({Para(Ansi(Localized(text, lang)), true, true, kTitlePoints)});
                                            });
             } else {
                 Fail("header type is title, footer or section: " + type);
@@ -578,17 +639,8 @@ private:
                 }
                 // The language button shows the language's own name.
                 if (def.textId == 60 && !overrides.contains(key))
-                    return Bytes(lang.description);
-                if (def.plain)
-                    return Ansi(shown);
-                // The write-in line texts sit in a ballot column, the page
-                // buttons in the navigation bar, each at the size of a choice;
-                // the rest are centred screen texts.
-                if (def.textId == 160 || def.textId == 165)
-                    return MakeRtf({{Ansi(shown), false, false, kChoiceSize}});
-                if (def.textId == 130 || def.textId == 140)
-                    return MakeRtf({{Ansi(shown), true, true, kChoiceSize}});
-                return MakeRtf({{Ansi(shown), def.textId == 20 || def.textId == 50, true, def.textId == 10 ? 20 : 28}});
+                    return ScreenTextIn(def.look, Cp1252ToUtf8(lang.description));
+                return ScreenTextIn(def.look, shown);
             });
             m_e.screenTexts.push_back(std::move(screenText));
         }

@@ -1,5 +1,6 @@
 #include "Encoding.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
@@ -74,12 +75,24 @@ std::string Utf8ToCp1252(const std::string& utf8) {
 }
 
 std::string MakeRtf(const std::vector<RtfParagraph>& paragraphs) {
-    std::string out = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\\f0\\fs24 ";
+    const bool narrow = std::any_of(paragraphs.begin(), paragraphs.end(), [](const RtfParagraph& p) { return p.narrow; });
+    std::string out = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss Arial;}";
+    if (narrow)
+        out += "{\\f1\\fswiss Arial Narrow;}";
+    out += "}\\f0\\fs24 ";
     for (std::size_t p = 0; p < paragraphs.size(); ++p) {
         const RtfParagraph& para = paragraphs[p];
         out += "\\pard";
         if (para.centred)
             out += "\\qc";
+        if (para.exactLineTwips > 0)
+            out += "\\sl-" + std::to_string(para.exactLineTwips) + "\\slmult0";
+        if (para.spaceAfterTwips > 0)
+            out += "\\sa" + std::to_string(para.spaceAfterTwips);
+        if (para.leftIndentTwips > 0)
+            out += "\\li" + std::to_string(para.leftIndentTwips);
+        if (narrow)
+            out += para.narrow ? "\\f1" : "\\f0";
         if (para.bold)
             out += "\\b";
         out += "\\fs" + std::to_string(para.halfPoints) + " ";

@@ -18,10 +18,17 @@ struct RtfParagraph {
     bool bold = false;
     bool centred = false;
     int halfPoints = 24;  // font size in half points
+    // Lines exactly this high (twips) rather than the font's own height: a
+    // line that must fit a box only as high as the font is large.
+    int exactLineTwips = 0;
+    bool narrow = false;  // in Arial Narrow, for a line that must hold much
+    int spaceAfterTwips = 0;  // room below the paragraph
+    int leftIndentTwips = 0;  // room before it
 };
 
 // A complete rich-text document in the ballot screens' form:
-// {\rtf1\ansi\ansicpg1252\deff0{\fonttbl{\f0\fswiss Arial;}}\f0\fs24 ...}.
+// {\rtf1\ansi\ansicpg1252\deff0{\fonttbl{\f0\fswiss Arial;}}\f0\fs24 ...}
+// (with Arial Narrow as font 1 when a paragraph asks for it).
 // Backslashes and braces are escaped; bytes above 0x7F become \'xx.
 std::string MakeRtf(const std::vector<RtfParagraph>& paragraphs);
 

@@ -8,9 +8,20 @@
 
 namespace electiongen {
 
+// How a screen text is set, for the place the terminal shows it in.
+enum class TextLook {
+    Key,       // a key of the write-in keyboard: plain text in the keyboard's own font
+    Caption,   // a button's caption, a heading, the page number: bold, centred
+    Label,     // one line in a box one line high (beside a value, or over a button)
+    Greeting,  // one line of the polls-open screen's greetings, one per language: bold
+    Message,   // instructions and messages: centred, larger
+    Ballot,    // a text in a ballot column, at the size of a choice
+    WriteIn,   // the write-in line that shows the name written in
+};
+
 struct ScreenTextDefault {
     int textId;
-    bool plain;  // a caption or a format, not rich text
+    TextLook look;
     const char* text[4];  // en, es, fr, pt
 };
 
@@ -18,7 +29,7 @@ struct ScreenTextDefault {
 const std::vector<ScreenTextDefault>& ScreenTextDefaults();
 
 // A ballot phrase ("voteFor1", "voteForN" with {n}, "voteYesNo", "yes", "no",
-// "writeIn", "straightParty", "footer", "writeInByLine") in a language code;
+// "writeIn", "straightParty", "writeInByLine") in a language code;
 // English for a language the generator does not know.
 std::string Phrase(const std::string& key, const std::string& languageCode);
 

@@ -120,9 +120,10 @@ void BuildTemplate(CStyleSheet& sheet) {
     CFontStyle* choiceBlockedFont = font(p.blockedInk, 20, false);
     CFontStyle* byLineFont = font(p.black, 16, false, true);
     CFontStyle* byLineBlockedFont = font(p.blockedInk, 16, false, true);
-    CFontStyle* markFont = font(p.black, 28, true);
-    CFontStyle* markSelectedFont = font(p.white, 30, true);
-    CFontStyle* markBlockedFont = font(p.blockedInk, 28, true);
+    // The mark fills the box without touching its frame.
+    CFontStyle* markFont = font(p.black, 22, true);
+    CFontStyle* markSelectedFont = font(p.white, 22, true);
+    CFontStyle* markBlockedFont = font(p.blockedInk, 22, true);
     CFontStyle* buttonFont = font(p.black, 20, true);
     CFontStyle* buttonOffFont = font(p.blockedInk, 20, true);
     CFontStyle* pageFont = font(p.black, 18, true);
@@ -180,9 +181,11 @@ void BuildTemplate(CStyleSheet& sheet) {
     auto box = std::make_unique<CVoteBoxStyle>();
     box->m_select = markStates;
     box->m_marks = {"", "X", ""};
-    box->m_boxAreaWidth = 76;  // a target a fingertip finds
-    box->m_boxWidth = 44;
-    box->m_boxHeight = 44;
+    // A target a fingertip finds: the sample elections' scale of 0.75, at
+    // which their texts fit the terminal's screens, makes the box 44 pixels.
+    box->m_boxAreaWidth = 76;
+    box->m_boxWidth = 58;
+    box->m_boxHeight = 58;
     box->m_checkInValue = 1;
     sheet.m_voteBoxes.Add(std::move(box));
 

@@ -197,7 +197,7 @@ TEST(BuildElection, ElectionRowTakesTheDownloadsIdentityAndKeepsTheDialUpPasswor
     EXPECT_EQ(row[0][6], "0");  // no contest belongs to a party
     EXPECT_EQ(row[0][7], "0");
     EXPECT_EQ(row[0][8], "1");
-    EXPECT_EQ(row[0][9], "65536");
+    EXPECT_EQ(row[0][9], std::to_string(e.layout.scaleFactor));
     EXPECT_NE(row[0][10], e.header.pppPassword);
     EXPECT_EQ(UnprotectSecret(row[0][10], "PPPPassword"), e.header.pppPassword);
 }

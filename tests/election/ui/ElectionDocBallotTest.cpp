@@ -223,16 +223,17 @@ TEST(ElectionDocBallot, EdgesOfTheAssembly) {
             for (const auto& c : i->considerations) EXPECT_GE(c->GetLineCount(), 1);
     }
 
-    // The precinct replaces its token in the ballot's header, never in an
-    // issue's texts; no precinct row leaves it empty.
+    // The precinct replaces its token in the ballot's footer (where the
+    // sample names it), never in an issue's texts; no precinct row leaves it
+    // empty.
     f.Sql("UPDATE [Issue Text] SET [Body] = 'At @precinct' WHERE [IssueID] = " + issue(2));
     {
         CBallot& ballot = f.Build();
-        EXPECT_NE(ballot.header->renderer.GetContents().find("Cedar Falls 1"), std::string::npos);
-        EXPECT_EQ(ballot.header->renderer.GetContents().find("@precinct"), std::string::npos);
+        EXPECT_NE(ballot.footer->renderer.GetContents().find("Cedar Falls 1"), std::string::npos);
+        EXPECT_EQ(ballot.footer->renderer.GetContents().find("@precinct"), std::string::npos);
         EXPECT_EQ(IssuesOf(ballot)[2]->body->text, "At @precinct");
     }
-    EXPECT_EQ(f.Build(1, 1, 1, 999).header->renderer.GetContents().find("Cedar Falls 1"), std::string::npos);
+    EXPECT_EQ(f.Build(1, 1, 1, 999).footer->renderer.GetContents().find("Cedar Falls 1"), std::string::npos);
 }
 
 // Section headers as the host writes them, through Build Election: each

@@ -59,4 +59,25 @@ TEST(DialogTemplateTest, BuildsTheControlsByIdInTheSubstitutedFont) {
     EXPECT_EQ(GetDlgItem(&dialog, 9999), nullptr);
 }
 
+
+
+// A dialog without a caption stands out from what it covers by a frame on
+// all four sides, as a modal frame does.
+TEST(DialogTemplateTest, ACaptionlessDialogIsFramedOnEverySide) {
+    CDialogTemplate box(186, 38, "MS Sans Serif", 8, {}, false);
+    QDialog dialog;
+    box.Build(&dialog);
+    const QImage picture = dialog.grab().toImage();
+    const QColor inside = picture.pixelColor(picture.width() / 2, picture.height() / 2);
+    const QPoint edges[] = {{picture.width() / 2, 0},
+                            {picture.width() / 2, picture.height() - 1},
+                            {0, picture.height() / 2},
+                            {picture.width() - 1, picture.height() / 2}};
+    for (const QPoint& edge : edges) {
+        SCOPED_TRACE(edge.x() * 1000 + edge.y());
+        // Clearly darker than the dialog's face.
+        EXPECT_LT(picture.pixelColor(edge).lightness(), inside.lightness() - 60);
+    }
+}
+
 }  // namespace

@@ -1,0 +1,42 @@
+#include "platform/qt/TextRecordingDevice.h"
+
+#include "platform/qt/TextRecordingEngine.h"
+
+namespace {
+
+constexpr int kDotsPerInch = 96;
+// Dots per metre of a 96-per-inch image.
+constexpr int kDotsPerMetre = 3780;
+
+}  // namespace
+
+CTextRecordingDevice::CTextRecordingDevice(QSize size) : m_image(size, QImage::Format_RGB32) {
+    m_image.setDotsPerMeterX(kDotsPerMetre);
+    m_image.setDotsPerMeterY(kDotsPerMetre);
+    m_image.fill(Qt::white);
+    m_engine = std::make_unique<CTextRecordingEngine>(*this);
+}
+
+CTextRecordingDevice::~CTextRecordingDevice() = default;
+
+QPaintEngine* CTextRecordingDevice::paintEngine() const {
+    return m_engine.get();
+}
+
+int CTextRecordingDevice::metric(PaintDeviceMetric metric) const {
+    switch (metric) {
+    case PdmWidth: return m_image.width();
+    case PdmHeight: return m_image.height();
+    case PdmWidthMM: return m_image.width() * 254 / (kDotsPerInch * 10);
+    case PdmHeightMM: return m_image.height() * 254 / (kDotsPerInch * 10);
+    case PdmNumColors: return 0;
+    case PdmDepth: return 32;
+    case PdmDpiX:
+    case PdmDpiY:
+    case PdmPhysicalDpiX:
+    case PdmPhysicalDpiY: return kDotsPerInch;
+    case PdmDevicePixelRatio: return 1;
+    case PdmDevicePixelRatioScaled: return static_cast<int>(devicePixelRatioFScale());
+    default: return QPaintDevice::metric(metric);
+    }
+}
