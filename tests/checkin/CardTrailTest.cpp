@@ -155,3 +155,66 @@ TEST(StationCardTrail, ANewerDownloadOfTheSameElectionKeepsTheVoterHistory) {
         EXPECT_EQ(run.CardInReader().type, c.historyKept ? 0 : CCheckInDlg::kTypeVoter);
     }
 }
+
+// The worker agrees to a newer download of the same election, and the
+// replacement fails once the folder is emptied: the download on the medium is
+// damaged (the build fails), or the medium is pulled (the copy fails). The
+// next opening, from a good medium, still finds the voters who hold cards;
+// another election opened next starts with an empty history.
+TEST(StationCardTrail, AReplacementThatFailsKeepsTheVoterHistoryForTheNextOpening) {
+    const std::string overwrite = "Removable media does not match secondary.  Overwrite?";
+    const std::string duplicate = "A card has already been created for this voter ID.  Do you wish to continue?";
+    struct Case {
+        const char* name;
+        bool damaged;         // else the medium is pulled at the worker's OK
+        const char* failure;  // what the failed start shows
+        int nextElectionIdChange;
+        bool historyKept;
+    };
+    const Case cases[] = {
+        {"damaged download", true, "Build Database Failed", 0, true},
+        {"medium pulled", false, "Copy Backup Files Failed", 0, true},
+        {"damaged download, then another election", true, "Build Database Failed", 100, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimulatedRun run;
+        run.reader->Insert(readersim::BlankCard(CardKind::MemoryCoded));
+        run.Create("V8");
+        run.dialog.reset();
+
+        electiongen::Election newer = Sample("minimal");
+        newer.header.downloadVersion += 1;
+        run.s.EmptyMedia();
+        if (c.damaged) {
+            run.s.PutDamagedOnMedia(newer);
+        } else {
+            run.s.PutOnMedia(newer);
+            run.s.boxes.meanwhile = [&run, &overwrite](const std::string& text) {
+                if (text == overwrite)
+                    run.s.EmptyMedia();
+            };
+        }
+        run.s.boxes.Answer(overwrite, IDOK);
+        EXPECT_FALSE(run.s.Start("ANNIE"));
+        EXPECT_TRUE(run.s.boxes.Saw(overwrite));
+        EXPECT_TRUE(run.s.boxes.Saw(c.failure));
+        run.s.boxes.meanwhile = nullptr;
+
+        electiongen::Election next = newer;
+        next.header.electionId += c.nextElectionIdChange;
+        run.s.EmptyMedia();
+        run.s.PutOnMedia(next);
+        run.dialog = run.s.Start("ANNIE");
+        ASSERT_TRUE(run.dialog);
+        EXPECT_EQ(run.dialog->GetDocument()->GetElectionHeader().ElectionID, next.header.electionId);
+        EXPECT_EQ(run.s.HistoryIds(), c.historyKept ? std::vector<std::string>{"V8/0"} : std::vector<std::string>{});
+
+        // The voter comes back for a second card.
+        run.reader->Insert(readersim::BlankCard(CardKind::MemoryCoded));
+        run.s.boxes.Answer(duplicate, IDNO);
+        run.Create("V8");
+        EXPECT_EQ(run.s.boxes.Saw(duplicate), c.historyKept);
+        EXPECT_EQ(run.reader->ReadBack(run.reader->Card()).type, c.historyKept ? 0 : CCheckInDlg::kTypeVoter);
+    }
+}
