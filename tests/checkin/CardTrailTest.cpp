@@ -39,6 +39,16 @@ struct SimulatedRun : station::SimulatedStation {
         static_cast<QCheckBox*>(dialog->Control(CCheckInDlg::IDC_CHALLENGED))->setChecked(true);
         dialog->RunCommand([this] { dialog->OnChallengedVoter(); });
     }
+    // The voter comes back for another card and the worker answers No when
+    // asked: whether the station asked first (the card then stays blank).
+    void ExpectAnotherCard(const std::string& voterId, bool askedFirst) {
+        const std::string duplicate = "A card has already been created for this voter ID.  Do you wish to continue?";
+        reader->Insert(readersim::BlankCard(CardKind::MemoryCoded));
+        s.boxes.Answer(duplicate, IDNO);
+        Create(voterId);
+        EXPECT_EQ(s.boxes.Saw(duplicate), askedFirst);
+        EXPECT_EQ(CardInReader().type, askedFirst ? 0 : CCheckInDlg::kTypeVoter);
+    }
     std::string Levels() {
         return "Party--1, Level1-" + std::to_string(dialog->SelectedId(CCheckInDlg::IDC_LEVEL1)) +
                ", Level2-" + std::to_string(dialog->SelectedId(CCheckInDlg::IDC_LEVEL2)) + ", Level3--1";
@@ -82,11 +92,7 @@ TEST(StationCardTrail, AWrittenCardKeepsItsHistoryRowWhenItsAuditEntryFails) {
     EXPECT_EQ(static_cast<QLineEdit*>(run.dialog->Control(CCheckInDlg::IDC_VOTER_ID))->text(), "");
 
     // A second card for the same voter is asked about.
-    run.reader->Insert(readersim::BlankCard(CardKind::MemoryCoded));
-    run.s.boxes.Answer("A card has already been created for this voter ID.  Do you wish to continue?", IDNO);
-    run.Create("V7");
-    EXPECT_TRUE(run.s.boxes.Saw("A card has already been created for this voter ID.  Do you wish to continue?"));
-    EXPECT_EQ(run.CardInReader().type, 0);
+    run.ExpectAnotherCard("V7", true);
     run.dialog.reset();
     EXPECT_EQ(run.s.HistoryIds(), std::vector<std::string>{"V7/0"});
 }
@@ -118,7 +124,6 @@ TEST(StationCardTrail, ACardThatCannotBeDisabledAfterALostRegistrationBlockIsNot
 // voters who already hold cards are still found. Another election starts
 // with an empty history.
 TEST(StationCardTrail, ANewerDownloadOfTheSameElectionKeepsTheVoterHistory) {
-    const std::string duplicate = "A card has already been created for this voter ID.  Do you wish to continue?";
     struct Case {
         const char* name;
         int electionIdChange, versionChange;
@@ -148,11 +153,7 @@ TEST(StationCardTrail, ANewerDownloadOfTheSameElectionKeepsTheVoterHistory) {
         EXPECT_EQ(run.s.HistoryIds(), c.historyKept ? std::vector<std::string>{"V8/0"} : std::vector<std::string>{});
 
         // The voter comes back for a second card.
-        run.reader->Insert(readersim::BlankCard(CardKind::MemoryCoded));
-        run.s.boxes.Answer(duplicate, IDNO);
-        run.Create("V8");
-        EXPECT_EQ(run.s.boxes.Saw(duplicate), c.historyKept);
-        EXPECT_EQ(run.CardInReader().type, c.historyKept ? 0 : CCheckInDlg::kTypeVoter);
+        run.ExpectAnotherCard("V8", c.historyKept);
     }
 }
 
@@ -163,7 +164,6 @@ TEST(StationCardTrail, ANewerDownloadOfTheSameElectionKeepsTheVoterHistory) {
 // another election opened next starts with an empty history.
 TEST(StationCardTrail, AReplacementThatFailsKeepsTheVoterHistoryForTheNextOpening) {
     const std::string overwrite = "Removable media does not match secondary.  Overwrite?";
-    const std::string duplicate = "A card has already been created for this voter ID.  Do you wish to continue?";
     struct Case {
         const char* name;
         bool damaged;         // else the medium is pulled at the worker's OK
@@ -211,10 +211,6 @@ TEST(StationCardTrail, AReplacementThatFailsKeepsTheVoterHistoryForTheNextOpenin
         EXPECT_EQ(run.s.HistoryIds(), c.historyKept ? std::vector<std::string>{"V8/0"} : std::vector<std::string>{});
 
         // The voter comes back for a second card.
-        run.reader->Insert(readersim::BlankCard(CardKind::MemoryCoded));
-        run.s.boxes.Answer(duplicate, IDNO);
-        run.Create("V8");
-        EXPECT_EQ(run.s.boxes.Saw(duplicate), c.historyKept);
-        EXPECT_EQ(run.reader->ReadBack(run.reader->Card()).type, c.historyKept ? 0 : CCheckInDlg::kTypeVoter);
+        run.ExpectAnotherCard("V8", c.historyKept);
     }
 }
