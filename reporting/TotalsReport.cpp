@@ -93,14 +93,14 @@ void AddHeading(CReportLines& out, CDaoDatabase& database, const ReportData& dat
     out.AddWrapped(election.m_Description);
     out.AddWrapped(election.m_VoteCenterLabel);
     if (context.checkInStation) {
-        out.AddWrapped(Format("VCenter:            %d", election.m_VoteCenterId));
-        out.AddWrapped(Format("Machine:            %d", context.counterBatchId));
+        out.AddWrapped(CounterLine("VCenter:            ", Format("%d", election.m_VoteCenterId)));
+        out.AddWrapped(CounterLine("Machine:            ", Format("%d", context.counterBatchId)));
     }
     out.AddWrapped("");
     out.AddWrapped(Format("Pelimar Release: %d.%d ", static_cast<int>(context.fileVersionMS >> 16),
                           static_cast<int>(context.fileVersionMS & 0xFFFF)));
     out.AddWrapped("Counters");
-    out.AddWrapped(Format("   Election   %9ld", data.ballotsCounted));
+    out.AddWrapped(CounterLine("   Election   ", Format("%9ld", data.ballotsCounted)));
     out.AddWrapped("Report Time");
     out.AddWrapped(ReportTimeText(context.now));
     out.AddWrapped(kBlanks);
@@ -139,16 +139,16 @@ void AddRace(CReportLines& out, CDaoDatabase& database, const ReportData& data, 
             allVotes += votesOf(choice);
         const long timesCounted =
             counts.over + (allVotes + counts.writeIns + counts.under) / issue.m_MaxSelections + counts.blank;
-        out.AddWrapped(Format("# RUNNING FOR       %4d", static_cast<int>(choices.size())));
-        out.AddWrapped(Format("# TO VOTE FOR       %4d", issue.m_MaxSelections));
+        out.AddWrapped(CounterLine("# RUNNING FOR       ", Format("%4d", static_cast<int>(choices.size()))));
+        out.AddWrapped(CounterLine("# TO VOTE FOR       ", Format("%4d", issue.m_MaxSelections)));
         out.AddWrapped(kBlanks);
-        out.AddWrapped(Format("# TIMES COUNTED     %4ld", timesCounted));
-        out.AddWrapped(Format("# TIMES BLANK VOTED %4ld", counts.blank));
-        out.AddWrapped(Format("# TIMES OVERVOTED   %4ld", counts.over));
-        out.AddWrapped(Format("# NUMBER UNDERVOTES %4ld", counts.under));
+        out.AddWrapped(CounterLine("# TIMES COUNTED     ", Format("%4ld", timesCounted)));
+        out.AddWrapped(CounterLine("# TIMES BLANK VOTED ", Format("%4ld", counts.blank)));
+        out.AddWrapped(CounterLine("# TIMES OVERVOTED   ", Format("%4ld", counts.over)));
+        out.AddWrapped(CounterLine("# NUMBER UNDERVOTES ", Format("%4ld", counts.under)));
     }
     if (issue.m_CanWriteIn)
-        out.AddWrapped(Format("# WRITE_INS         %4ld", counts.writeIns));
+        out.AddWrapped(CounterLine("# WRITE_INS         ", Format("%4ld", counts.writeIns)));
     for (std::int32_t choice : choices) {
         const auto name = data.names.find({issue.m_IssueID, choice});
         out.AddWrapped(CandidateLine(name == data.names.end() ? std::string() : name->second, votesOf(choice)));
@@ -214,12 +214,16 @@ void CReportLines::AddWrapped(const std::string& text) {
     } while (pos < text.size());
 }
 
+std::string CounterLine(std::string label, const std::string& count) {
+    if (label.size() + count.size() > kReportWidth)
+        label.resize(count.size() < kReportWidth ? kReportWidth - count.size() : 0);
+    return label + count;
+}
+
 std::string CandidateLine(const std::string& name, long votes) {
-    const std::string count = Format("%4ld", votes);
-    const std::size_t nameWidth = count.size() < kReportWidth ? kReportWidth - count.size() : 0;
-    std::string line = name.substr(0, nameWidth);
-    line.resize(nameWidth, ' ');
-    return line + count;
+    std::string label = name.substr(0, kReportWidth - 4);
+    label.resize(kReportWidth - 4, ' ');
+    return CounterLine(label, Format("%4ld", votes));
 }
 
 std::string ReportTimeText(std::time_t now) {

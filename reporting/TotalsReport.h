@@ -55,6 +55,11 @@ private:
     std::vector<std::string> m_lines;
 };
 
+// A counter's line: the label followed by the count, the label's end cut
+// where the two would pass the width, so the count keeps all its digits on
+// the line and ends in the last column.
+std::string CounterLine(std::string label, const std::string& count);
+
 // A choice's line: the name cut or filled so that the vote count, with all
 // its digits (at least four columns), ends in the last column.
 std::string CandidateLine(const std::string& name, long votes);

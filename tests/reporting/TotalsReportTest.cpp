@@ -382,3 +382,48 @@ TEST(TotalsReport, RaceWithoutSelectionsIsAnInternalError) {
     const std::vector<std::string> audit = AuditTexts(e.doc);
     EXPECT_EQ(std::count(audit.begin(), audit.end(), CReportPrintDlg::kAuditText), 0);
 }
+
+// A station adding many terminals reaches counters of five digits and more:
+// every counter keeps all its digits on its own line, the count ending in
+// the last column as on the choice lines.
+TEST(TotalsReport, LargeCountersKeepTheirDigitsOnOneLine) {
+    OpenElection e("general", ProgramVariant::CheckIn);
+    ASSERT_TRUE(e.opened);
+    CDaoDatabase& db = *e.doc.GetDatabase();
+    for (const char* table : {"Total Undervotes", "Total Votes", "Ballots Cast", "WriteIn"})
+        db.Execute(std::string("DELETE FROM [") + table + "]");
+    db.Execute("INSERT INTO [Total Undervotes] ([Level1ID], [Level2ID], [Level3ID], [IssueID], [Total Undervotes], "
+               "[Total Overvotes], [Total Blankvotes]) SELECT 1, 101, -1, [IssueID], 12345, 10000, 23456 FROM [Issue]");
+    db.Execute("INSERT INTO [Total Votes] ([IssueID], [ConsiderationID], [Level1ID], [Level2ID], [Level3ID], "
+               "[Total Votes]) SELECT [IssueID], [ConsiderationID], 1, 101, -1, 10001 FROM [Consideration]");
+    db.Execute("INSERT INTO [Ballots Cast] ([BallotID], [Level1ID], [Level2ID], [Level3ID], [BallotsCast]) "
+               "VALUES (1, 1, 101, -1, 99999)");
+    db.Execute("INSERT INTO [WriteIn] ([BallotID], [IssueID], [Level1ID], [Level2ID], [Level3ID], [WriteInText]) "
+               "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 10000) "
+               "SELECT 1, (SELECT MIN([IssueID]) FROM [Issue] WHERE [CanWriteIn] <> 0), 1, 101, -1, 'Name' FROM n");
+    db.Execute("UPDATE [Election] SET [VoteCenterId] = 12345");
+    CReportOptions options;
+    options.longReport = true;
+    CReportContext context;
+    context.checkInStation = true;
+    context.counterBatchId = 54321;
+    const std::vector<std::string> lines = BuildTotalsReport(db, options, context);
+
+    for (const char* expected : {"VCenter:           12345", "Machine:           54321", "# TIMES OVERVOTED  10000",
+                                 "# NUMBER UNDERVOTES12345", "# TIMES BLANK VOTED23456", "# WRITE_INS        10000"})
+        EXPECT_TRUE(std::find(lines.begin(), lines.end(), expected) != lines.end()) << expected;
+    int counted = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_LE(lines[i].size(), kReportWidth) << lines[i];
+        // No line holds nothing but the digits wrapped away from their label.
+        EXPECT_FALSE(!lines[i].empty() && lines[i].find_first_not_of("0123456789") == std::string::npos)
+            << "line " << i << " after \"" << lines[i - 1] << '"';
+        if (lines[i].rfind("# TIMES COUNTED", 0) == 0) {
+            ++counted;
+            EXPECT_EQ(lines[i].size(), kReportWidth) << lines[i];
+            EXPECT_NE(lines[i].find_last_of(' '), std::string::npos);
+            EXPECT_GT(std::atol(lines[i].substr(lines[i].find_last_of(' ') + 1).c_str()), 10000) << lines[i];
+        }
+    }
+    EXPECT_GT(counted, 0);
+}
