@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "election/BallotChoices.h"
 #include "election/BallotIssuesSet.h"
 #include "election/BallotResultsFile.h"
 #include "election/ConsiderationElementsSet.h"
@@ -47,13 +48,6 @@ void InTransaction(CDaoDatabase& database, Work&& work) {
     }
     workspace->CommitTrans();
 }
-
-// One write-in as the ballot carries it: consecutive entries of the same
-// issue and slot whose line numbers rise.
-struct BallotWriteIn {
-    std::int32_t issueIndex = 0;
-    std::string text;
-};
 
 }  // namespace
 
@@ -232,77 +226,36 @@ void CResultsAccumulator::AccumulateBallot(CBallotRecord& ballot) {
     const CBallotIssueArray& issues = ballotIssues->Issues;
     const std::size_t issueCount = static_cast<std::size_t>(issues.GetSize());
 
-    // Read the whole ballot first, so that one that does not fit its issues
-    // adds nothing at all. The per-ballot lists are kept between ballots.
-    ballot.ResetCursors();
-    std::vector<CIssueInfo*>& infos = m_scratch.infos;
-    std::vector<int>& marks = m_scratch.marks;  // ConsiderationIDs marked, issue after issue
-    std::vector<std::size_t>& marksEnd = m_scratch.marksEnd;  // where each issue's marks end
-    std::vector<int>& choices = m_scratch.choices;
+    // The whole ballot is read first, so that one that does not fit its
+    // issues adds nothing at all.
+    std::vector<const CIssueInfo*>& infos = m_scratch.infos;
     infos.clear();
-    marks.clear();
-    marksEnd.clear();
-    choices.assign(issueCount, 0);
     for (std::size_t i = 0; i < issueCount; ++i) {
         // An issue without information gets an empty entry: no choices.
-        CIssueInfo& info = m_issueInfo[CId(issues[static_cast<int>(i)].IssueID)];
-        infos.push_back(&info);
-        for (int c = 0; c < info.Candidates.GetSize(); ++c) {
-            if (ballot.NextVoteBit()) {
-                marks.push_back(info.Candidates[c].ConsiderationID);
-                ++choices[i];
-            }
-        }
-        marksEnd.push_back(marks.size());
+        infos.push_back(&m_issueInfo[CId(issues[static_cast<int>(i)].IssueID)]);
     }
-    std::vector<BallotWriteIn> writeIns;
-    {
-        std::string text;
-        std::int32_t issueIndex = 0;
-        std::uint8_t slot = 0, line = 0;
-        std::int32_t lastIssue = -1;
-        int lastSlot = -1, lastLine = -1;
-        while (ballot.NextWriteIn(text, issueIndex, slot, line)) {
-            if (issueIndex < 0 || static_cast<std::size_t>(issueIndex) >= issueCount)
-                ThrowInternalError();
-            const bool sameWriteIn = !writeIns.empty() && issueIndex == lastIssue && slot == lastSlot && line > lastLine;
-            if (sameWriteIn) {
-                if (!text.empty())
-                    writeIns.back().text += writeIns.back().text.empty() ? text : " " + text;
-            } else {
-                writeIns.push_back({issueIndex, text});
-                ++choices[static_cast<std::size_t>(issueIndex)];
-            }
-            lastIssue = issueIndex;
-            lastSlot = slot;
-            lastLine = line;
-        }
-    }
+    CBallotChoices& choices = m_scratch.choices;
+    if (!choices.Read(ballot, infos))
+        ThrowInternalError();
 
     CBoundaryTotals& totals = m_totals[CBoundaryKey(ballot.Level1ID, ballot.Level2ID, ballot.Level3ID)];
     ++totals.BallotsCast[CId(ballot.BallotID)];
     for (std::size_t i = 0; i < issueCount; ++i) {
-        const int issueId = issues[static_cast<int>(i)].IssueID;
-        const CIssueInfo& info = *infos[i];
-        CIssueTotals& issueTotals = totals.Issues[CId(issueId)];
-        // More choices than the issue allows (a party choice or a foreign
-        // record can get past the selection rules): the issue counts one
-        // overvote and nothing else, so no undervote goes negative and no
-        // choice gains a vote the voter could not give.
-        if (choices[i] > info.MaxSelections) {
+        CIssueTotals& issueTotals = totals.Issues[CId(issues[static_cast<int>(i)].IssueID)];
+        if (choices.Overvoted(i)) {
             ++issueTotals.Over;
             continue;
         }
-        for (std::size_t m = i == 0 ? 0 : marksEnd[i - 1]; m < marksEnd[i]; ++m)
-            ++issueTotals.Votes[CId(marks[m])];
-        for (const BallotWriteIn& writeIn : writeIns) {
-            if (static_cast<std::size_t>(writeIn.issueIndex) == i)
+        for (std::uint32_t mark : choices.Marks(i))
+            ++issueTotals.Votes[CId(infos[i]->Candidates[static_cast<int>(mark)].ConsiderationID)];
+        for (const CBallotChoices::WriteIn& writeIn : choices.WriteIns()) {
+            if (writeIn.issue == i)
                 issueTotals.WriteIns.Add(CWriteInText{ballot.BallotID, writeIn.text});
         }
-        if (choices[i] == 0)
+        if (choices.Blank(i))
             ++issueTotals.Blank;
         else
-            issueTotals.Under += info.MaxSelections - choices[i];
+            issueTotals.Under += choices.Undervotes(i);
     }
 }
 

@@ -7,15 +7,17 @@
 // A write-in counts as one choice of its issue however many lines its text
 // has; its lines are kept together, in order, in one [WriteIn] row.
 //
-// Per issue of a counted ballot: no choice is a blank; up to MaxSelections
-// choices give their votes, their write-in rows and the missing choices as
-// undervotes; more choices than MaxSelections (marks plus write-ins) give one
-// overvote and nothing else. The ballot counts as cast in every case.
+// Per issue of a counted ballot (read as BallotChoices.h says): no choice is
+// a blank; up to MaxSelections choices give their votes, their write-in rows
+// and the missing choices as undervotes; more choices than MaxSelections
+// (marks plus write-ins) give one overvote and nothing else. The ballot
+// counts as cast in every case.
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "election/BallotChoices.h"
 #include "election/BallotRecord.h"
 #include "election/ElectionHeader.h"
 #include "election/ResultsData.h"
@@ -52,8 +54,8 @@ public:
     // folder to the maps.
     void AccumulateFile(const std::string& name);
     // Adds one ballot to the maps, whole or not at all. A BallotID without
-    // issues throws "Ballot %d does not exits"; vote bits or write-ins that do
-    // not fit the ballot's issues raise the internal error.
+    // issues throws "Ballot %d does not exits"; a ballot that does not fit its
+    // issues (CBallotChoices) raises the internal error.
     void AccumulateBallot(CBallotRecord& ballot);
     // Sets the totals tables to the maps in one transaction: the terminal's
     // rows get their count or zero and [WriteIn] is filled anew; the check-in
@@ -79,10 +81,8 @@ private:
     CTotalsKeyMap m_totals;
     // What AccumulateBallot reads from one ballot, kept to spare allocations.
     struct BallotScratch {
-        std::vector<CIssueInfo*> infos;
-        std::vector<int> marks;
-        std::vector<std::size_t> marksEnd;
-        std::vector<int> choices;
+        std::vector<const CIssueInfo*> infos;
+        CBallotChoices choices;
     } m_scratch;
     CBallotIssuesMap m_ballotIssues;
     CIssueInfoMap m_issueInfo;

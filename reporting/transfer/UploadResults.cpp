@@ -37,29 +37,6 @@ private:
     std::string m_path;
 };
 
-using WriteIn = CUploadResults::WriteIn;
-
-void CollectWriteIns(CBallotRecord& ballot, std::size_t issueCount, std::vector<WriteIn>& writeIns) {
-    writeIns.clear();
-    std::string text;
-    std::int32_t issueIndex = 0;
-    std::uint8_t slot = 0, line = 0;
-    int lastLine = -1;
-    while (ballot.NextWriteIn(text, issueIndex, slot, line)) {
-        if (issueIndex < 0 || static_cast<std::size_t>(issueIndex) >= issueCount)
-            ThrowInternalError();
-        const bool sameWriteIn = !writeIns.empty() && issueIndex == writeIns.back().issueIndex &&
-                                 slot == writeIns.back().slot && line > lastLine;
-        if (sameWriteIn) {
-            if (!text.empty())
-                writeIns.back().text += writeIns.back().text.empty() ? text : " " + text;
-        } else {
-            writeIns.push_back({issueIndex, slot, text});
-        }
-        lastLine = line;
-    }
-}
-
 void SetBit(std::vector<std::uint8_t>& bits, std::size_t position) {
     if (position / 8 >= bits.size())
         bits.resize(position / 8 + 1, 0);
@@ -131,7 +108,6 @@ void CUploadResults::AccumulateFile(const CElectionHeader& header, const std::st
         entry.ballots.reserve(static_cast<std::size_t>(count));
 
     file.BeginAccess(CRedundantRecordFile::mainCopy, CFile::modeRead);
-    int read = 0;
     try {
         CBallotRecord ballot;
         for (int n = 1; n <= count; ++n) {
@@ -144,11 +120,10 @@ void CUploadResults::AccumulateFile(const CElectionHeader& header, const std::st
             }
             file.ReadBallot(n, ballot, CRedundantRecordFile::mainCopy);
             AccumulateBallot(ballot, entry);
-            read = n;
         }
     } catch (...) {
-        // The entry carries what was read and claims nothing more.
-        entry.recordCount = read;
+        // The entry claims the ballots it carries and nothing more.
+        entry.recordCount = static_cast<std::int32_t>(entry.ballots.size());
         try {
             file.EndAccess(CRedundantRecordFile::mainCopy);
         } catch (...) {
@@ -156,40 +131,46 @@ void CUploadResults::AccumulateFile(const CElectionHeader& header, const std::st
         }
         throw;
     }
-    entry.recordCount = read;
+    entry.recordCount = static_cast<std::int32_t>(entry.ballots.size());
     file.EndAccess(CRedundantRecordFile::mainCopy);
 }
 
 void CUploadResults::AccumulateBallot(CBallotRecord& ballot, CUploadEntry& entry) {
+    const bool counted = (ballot.flags & CBallotRecord::kNotCounted) == 0;
     const auto found = m_ballotIndex.find(ballot.BallotID);
     if (found == m_ballotIndex.end()) {
+        if (!counted)
+            return;  // passed over, as the count passes it over
         char text[64];
         std::snprintf(text, sizeof text, "Ballot %d does not exist", ballot.BallotID);
         throw CAPPException(text);
     }
     const CBallotIssueArray& issues = found->second->Issues;
     const std::size_t issueCount = static_cast<std::size_t>(issues.GetSize());
-    const bool counted = (ballot.flags & CBallotRecord::kNotCounted) == 0;
-    const CIdPair where(m_downloadKey, CId(ballot.Level2ID));
 
     // The whole ballot is read before anything is counted, so a ballot that
     // does not fit its issues adds nothing at all.
-    ballot.ResetCursors();
     static const CIssueInfo kNoInfo;
     Scratch& scratch = m_scratch;
     scratch.infos.resize(issueCount);
     scratch.regionStart.resize(issueCount);
-    scratch.marks.assign(issueCount, 0);
-    scratch.marked.clear();
     std::size_t totalPositions = 0;
     for (std::size_t i = 0; i < issueCount; ++i) {
-        const auto info = m_issueIndex.find(issues[i].IssueID);
+        const auto info = m_issueIndex.find(issues[static_cast<int>(i)].IssueID);
         scratch.infos[i] = info == m_issueIndex.end() ? &kNoInfo : info->second;
         scratch.regionStart[i] = totalPositions;
-        totalPositions += static_cast<std::size_t>(scratch.infos[i]->Candidates.GetSize());
-        if (scratch.infos[i]->WriteInCandidate != -1 && scratch.infos[i]->MaxSelections > 0)
-            totalPositions += static_cast<std::size_t>(scratch.infos[i]->MaxSelections);
+        totalPositions += CBallotChoices::Positions(*scratch.infos[i]);
     }
+    CBallotChoices& choices = scratch.choices;
+    if (!choices.Read(ballot, scratch.infos)) {
+        if (!counted)
+            return;
+        ThrowInternalError();
+    }
+    // An entry carries at most 65,535 ballots: the next is refused before it
+    // counts anywhere.
+    if (entry.ballots.size() >= 0xFFFF)
+        ThrowInternalError();
 
     CUploadBallot upload;
     upload.key = m_downloadKey.GetValue();
@@ -201,49 +182,40 @@ void CUploadResults::AccumulateBallot(CBallotRecord& ballot, CUploadEntry& entry
     upload.voterSerial = ballot.voterSerial;
     upload.voterText = ballot.challengedVoterText;
     upload.voteBits.assign(totalPositions == 0 ? 1 : (totalPositions - 1) / 8 + 1, 0);
-
+    // The bits show every mark and write-in the voter made.
     for (std::size_t i = 0; i < issueCount; ++i) {
-        const CCandidateArray& candidates = scratch.infos[i]->Candidates;
-        for (int c = 0; c < candidates.GetSize(); ++c) {
-            if (ballot.NextVoteBit()) {
-                SetBit(upload.voteBits, scratch.regionStart[i] + static_cast<std::size_t>(c));
-                scratch.marked.push_back(candidates[c].CandidateId);
-                ++scratch.marks[i];
-            }
-        }
+        for (std::uint32_t mark : choices.Marks(i))
+            SetBit(upload.voteBits, scratch.regionStart[i] + mark);
     }
-
-    CollectWriteIns(ballot, issueCount, scratch.writeIns);
-    for (const WriteIn& writeIn : scratch.writeIns) {
-        const std::size_t i = static_cast<std::size_t>(writeIn.issueIndex);
-        const std::size_t regionEnd = i + 1 < issueCount ? scratch.regionStart[i + 1] : totalPositions;
-        const std::size_t at = scratch.regionStart[i] + writeIn.slot;
-        // A write-in lies in its issue's write-in places, which exist only for
-        // an issue with a write-in candidate.
-        if (scratch.infos[i]->WriteInCandidate == -1 || at >= regionEnd)
-            ThrowInternalError();
-        SetBit(upload.voteBits, at);
-        ++scratch.marks[i];
-        if (counted)
-            upload.writeIns.push_back({scratch.infos[i]->WriteInCandidate, writeIn.slot, writeIn.text});
-    }
+    for (const CBallotChoices::WriteIn& writeIn : choices.WriteIns())
+        SetBit(upload.voteBits, scratch.regionStart[writeIn.issue] + writeIn.slot);
 
     if (counted) {
+        const CIdPair where(m_downloadKey, CId(ballot.Level2ID));
         ++entry.ballotsCast[CIdTriple(where, CId(ballot.BallotID))];
-        for (int candidateId : scratch.marked)
-            ++entry.candidateVotes[CIdTriple(where, CId(candidateId))];
         for (std::size_t i = 0; i < issueCount; ++i) {
-            CIssueTally& tally = entry.issueTallies[CIdTriple(where, CId(issues[i].IssueID))];
+            if (choices.Overvoted(i))
+                continue;
+            for (std::uint32_t mark : choices.Marks(i))
+                ++entry.candidateVotes[CIdTriple(where, CId(scratch.infos[i]->Candidates[static_cast<int>(mark)].CandidateId))];
+        }
+        for (std::size_t i = 0; i < issueCount; ++i) {
+            CIssueTally& tally = entry.issueTallies[CIdTriple(where, CId(issues[static_cast<int>(i)].IssueID))];
             ++tally.timesCounted;
-            if (scratch.marks[i] == 0)
+            if (choices.Overvoted(i))
+                ++tally.overvotes;
+            else if (choices.Blank(i))
                 ++tally.blank;
             else
-                tally.undervotes += scratch.infos[i]->MaxSelections - scratch.marks[i];
+                tally.undervotes += choices.Undervotes(i);
         }
-        for (const CUploadWriteIn& writeIn : upload.writeIns)
-            ++entry.candidateVotes[CIdTriple(where, CId(writeIn.candidateId))];
+        for (const CBallotChoices::WriteIn& writeIn : choices.WriteIns()) {
+            if (choices.Overvoted(writeIn.issue))
+                continue;
+            const std::int32_t candidate = scratch.infos[writeIn.issue]->WriteInCandidate;
+            upload.writeIns.push_back({candidate, writeIn.slot, writeIn.text});
+            ++entry.candidateVotes[CIdTriple(where, CId(candidate))];
+        }
     }
-    if (entry.ballots.size() >= 0xFFFF)
-        ThrowInternalError();
     entry.ballots.push_back(std::move(upload));
 }

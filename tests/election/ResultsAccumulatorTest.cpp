@@ -220,6 +220,10 @@ TEST(ResultsAccumulator, FailedFileAsksTheOfficialAndCancelLeavesEverythingZero)
         {"write-in of an issue the ballot lacks",
          {BallotSpec(1, {1, 0, 0, 0, 0}), BallotSpec(1, {1, 0, 0, 0, 0}, {{"X", 2, 0, 0}})},
          ExampleHeader(), "Internal Error"},
+        // Governor has two choices and one write-in place: slots 0 to 2.
+        {"write-in past its issue's places",
+         {BallotSpec(1, {1, 0, 0, 0, 0}), BallotSpec(1, {1, 0, 0, 0, 0}, {{"X", 0, 3, 0}})},
+         ExampleHeader(), "Internal Error"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
