@@ -26,32 +26,33 @@
 #include <string>
 #include <vector>
 
+#include "election/BallotStyleLayouts.h"
 #include "election/BallotRecord.h"
-#include "election/ResultsData.h"
 
 class CBallotChoices {
 public:
     struct WriteIn {
-        std::size_t issue = 0;  // the issue's position on the ballot
+        std::size_t issue = 0;  // the issue's place on the ballot
         std::uint8_t slot = 0;
         std::string text;  // its lines joined
     };
 
-    // Reads ballot against issues (its ballot style's issues in ballot
-    // order). False, with nothing kept, when the ballot does not fit them.
-    bool Read(const CBallotRecord& ballot, std::span<const CIssueInfo* const> issues);
+    // Reads ballot against its style's layout. False, with nothing kept,
+    // when the ballot does not fit its issues.
+    bool Read(const CBallotRecord& ballot, const CBallotStyleLayout& layout, const CBallotStyleLayouts& layouts);
 
     std::size_t IssueCount() const { return m_issues.size(); }
-    // The positions, in issue i's choice list, of its marked choices.
+    // The positions, in the choice list of the issue at place i, of its
+    // marked choices.
     std::span<const std::uint32_t> Marks(std::size_t i) const {
         return std::span<const std::uint32_t>(m_marks).subspan(m_issues[i].marksBegin,
                                                                m_issues[i].marksEnd - m_issues[i].marksBegin);
     }
-    // Marks and write-ins of issue i.
+    // Marks and write-ins of the issue at place i.
     int Choices(std::size_t i) const { return m_issues[i].choices; }
     bool Overvoted(std::size_t i) const { return m_issues[i].choices > m_issues[i].maxSelections; }
     bool Blank(std::size_t i) const { return m_issues[i].choices == 0; }
-    // The choices issue i lacks up to its MaxSelections; 0 when overvoted.
+    // The choices the issue lacks up to its MaxSelections; 0 when overvoted.
     int Undervotes(std::size_t i) const {
         return Overvoted(i) || Blank(i) ? 0 : m_issues[i].maxSelections - m_issues[i].choices;
     }
@@ -59,16 +60,9 @@ public:
     // issues' among them.
     std::span<const WriteIn> WriteIns() const { return std::span<const WriteIn>(m_writeIns.data(), m_writeInCount); }
 
-    // The write-in places of an issue, and the positions the issue takes in
-    // a ballot's vote-bit layout of choices followed by write-in places.
-    static int WriteInPlaces(const CIssueInfo& issue);
-    static std::size_t Positions(const CIssueInfo& issue) {
-        return static_cast<std::size_t>(issue.Candidates.GetSize()) + static_cast<std::size_t>(WriteInPlaces(issue));
-    }
-
 private:
-    bool ReadMarks(const CBallotRecord& ballot, std::span<const CIssueInfo* const> issues);
-    bool ReadWriteIns(const CBallotRecord& ballot, std::span<const CIssueInfo* const> issues);
+    bool ReadMarks(const CBallotRecord& ballot, const CBallotStyleLayout& layout);
+    bool ReadWriteIns(const CBallotRecord& ballot, const CBallotStyleLayout& layout, const CBallotStyleLayouts& layouts);
 
     struct Issue {
         std::size_t marksBegin = 0, marksEnd = 0;
@@ -76,7 +70,7 @@ private:
         int maxSelections = 0;
     };
     std::vector<Issue> m_issues;
-    std::vector<std::uint32_t> m_marks;
+    std::vector<std::uint32_t> m_marks;  // issue after issue; room for every choice
     // Kept between ballots with their texts' storage; the first
     // m_writeInCount are this ballot's.
     std::vector<WriteIn> m_writeIns;

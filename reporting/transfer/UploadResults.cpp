@@ -37,9 +37,8 @@ private:
     std::string m_path;
 };
 
+// Sets a bit of a vote-bit array sized for the ballot's positions.
 void SetBit(std::vector<std::uint8_t>& bits, std::size_t position) {
-    if (position / 8 >= bits.size())
-        bits.resize(position / 8 + 1, 0);
     bits[position / 8] |= static_cast<std::uint8_t>(1u << (position % 8));
 }
 
@@ -72,12 +71,8 @@ void CUploadResults::SetMaps(const CBallotIssuesMap& ballotIssues, const CIssueI
 }
 
 void CUploadResults::Index() {
-    m_ballotIndex.clear();
-    m_issueIndex.clear();
-    for (const auto& [id, ballot] : m_ballotIssues)
-        m_ballotIndex[id.GetValue()] = &ballot;
-    for (const auto& [id, info] : m_issueInfo)
-        m_issueIndex[id.GetValue()] = &info;
+    m_layouts.Build(m_ballotIssues, m_issueInfo);
+    m_tally.Prepare(m_layouts);
 }
 
 void CUploadResults::ReadDownloadKey(const std::string& electionFolder) {
@@ -108,6 +103,7 @@ void CUploadResults::AccumulateFile(const CElectionHeader& header, const std::st
         entry.ballots.reserve(static_cast<std::size_t>(count));
 
     file.BeginAccess(CRedundantRecordFile::mainCopy, CFile::modeRead);
+    m_tally.Clear();
     try {
         CBallotRecord ballot;
         for (int n = 1; n <= count; ++n) {
@@ -119,10 +115,12 @@ void CUploadResults::AccumulateFile(const CElectionHeader& header, const std::st
                 status(2, text);
             }
             file.ReadBallot(n, ballot, CRedundantRecordFile::mainCopy);
-            AccumulateBallot(ballot, entry);
+            AddBallot(ballot, entry);
         }
     } catch (...) {
-        // The entry claims the ballots it carries and nothing more.
+        // The entry carries the ballots read before the failure, with their
+        // totals, and claims nothing more.
+        m_tally.WriteInto(entry, m_downloadKey);
         entry.recordCount = static_cast<std::int32_t>(entry.ballots.size());
         try {
             file.EndAccess(CRedundantRecordFile::mainCopy);
@@ -131,38 +129,30 @@ void CUploadResults::AccumulateFile(const CElectionHeader& header, const std::st
         }
         throw;
     }
+    m_tally.WriteInto(entry, m_downloadKey);
     entry.recordCount = static_cast<std::int32_t>(entry.ballots.size());
     file.EndAccess(CRedundantRecordFile::mainCopy);
 }
 
 void CUploadResults::AccumulateBallot(CBallotRecord& ballot, CUploadEntry& entry) {
+    m_tally.Clear();
+    AddBallot(ballot, entry);
+    m_tally.WriteInto(entry, m_downloadKey);
+}
+
+void CUploadResults::AddBallot(const CBallotRecord& ballot, CUploadEntry& entry) {
     const bool counted = (ballot.flags & CBallotRecord::kNotCounted) == 0;
-    const auto found = m_ballotIndex.find(ballot.BallotID);
-    if (found == m_ballotIndex.end()) {
+    const CBallotStyleLayout* layout = m_layouts.Find(ballot.BallotID);
+    if (!layout) {
         if (!counted)
             return;  // passed over, as the count passes it over
         char text[64];
         std::snprintf(text, sizeof text, "Ballot %d does not exist", ballot.BallotID);
         throw CAPPException(text);
     }
-    const CBallotIssueArray& issues = found->second->Issues;
-    const std::size_t issueCount = static_cast<std::size_t>(issues.GetSize());
-
     // The whole ballot is read before anything is counted, so a ballot that
     // does not fit its issues adds nothing at all.
-    static const CIssueInfo kNoInfo;
-    Scratch& scratch = m_scratch;
-    scratch.infos.resize(issueCount);
-    scratch.regionStart.resize(issueCount);
-    std::size_t totalPositions = 0;
-    for (std::size_t i = 0; i < issueCount; ++i) {
-        const auto info = m_issueIndex.find(issues[static_cast<int>(i)].IssueID);
-        scratch.infos[i] = info == m_issueIndex.end() ? &kNoInfo : info->second;
-        scratch.regionStart[i] = totalPositions;
-        totalPositions += CBallotChoices::Positions(*scratch.infos[i]);
-    }
-    CBallotChoices& choices = scratch.choices;
-    if (!choices.Read(ballot, scratch.infos)) {
+    if (!m_choices.Read(ballot, *layout, m_layouts)) {
         if (!counted)
             return;
         ThrowInternalError();
@@ -172,7 +162,7 @@ void CUploadResults::AccumulateBallot(CBallotRecord& ballot, CUploadEntry& entry
     if (entry.ballots.size() >= 0xFFFF)
         ThrowInternalError();
 
-    CUploadBallot upload;
+    CUploadBallot& upload = entry.ballots.emplace_back();
     upload.key = m_downloadKey.GetValue();
     upload.Level2ID = ballot.Level2ID;
     upload.BallotID = ballot.BallotID;
@@ -181,41 +171,22 @@ void CUploadResults::AccumulateBallot(CBallotRecord& ballot, CUploadEntry& entry
     upload.flags = static_cast<std::uint16_t>(ballot.flags);
     upload.voterSerial = ballot.voterSerial;
     upload.voterText = ballot.challengedVoterText;
-    upload.voteBits.assign(totalPositions == 0 ? 1 : (totalPositions - 1) / 8 + 1, 0);
     // The bits show every mark and write-in the voter made.
-    for (std::size_t i = 0; i < issueCount; ++i) {
-        for (std::uint32_t mark : choices.Marks(i))
-            SetBit(upload.voteBits, scratch.regionStart[i] + mark);
+    const std::uint32_t positions = layout->positionCount;
+    upload.voteBits.assign(positions == 0 ? 1 : (positions - 1) / 8 + 1, 0);
+    for (std::size_t i = 0; i < layout->issues.size(); ++i) {
+        for (std::uint32_t mark : m_choices.Marks(i))
+            SetBit(upload.voteBits, layout->positionStart[i] + mark);
     }
-    for (const CBallotChoices::WriteIn& writeIn : choices.WriteIns())
-        SetBit(upload.voteBits, scratch.regionStart[writeIn.issue] + writeIn.slot);
+    for (const CBallotChoices::WriteIn& writeIn : m_choices.WriteIns())
+        SetBit(upload.voteBits, layout->positionStart[writeIn.issue] + writeIn.slot);
+    if (!counted)
+        return;
 
-    if (counted) {
-        const CIdPair where(m_downloadKey, CId(ballot.Level2ID));
-        ++entry.ballotsCast[CIdTriple(where, CId(ballot.BallotID))];
-        for (std::size_t i = 0; i < issueCount; ++i) {
-            if (choices.Overvoted(i))
-                continue;
-            for (std::uint32_t mark : choices.Marks(i))
-                ++entry.candidateVotes[CIdTriple(where, CId(scratch.infos[i]->Candidates[static_cast<int>(mark)].CandidateId))];
-        }
-        for (std::size_t i = 0; i < issueCount; ++i) {
-            CIssueTally& tally = entry.issueTallies[CIdTriple(where, CId(issues[static_cast<int>(i)].IssueID))];
-            ++tally.timesCounted;
-            if (choices.Overvoted(i))
-                ++tally.overvotes;
-            else if (choices.Blank(i))
-                ++tally.blank;
-            else
-                tally.undervotes += choices.Undervotes(i);
-        }
-        for (const CBallotChoices::WriteIn& writeIn : choices.WriteIns()) {
-            if (choices.Overvoted(writeIn.issue))
-                continue;
-            const std::int32_t candidate = scratch.infos[writeIn.issue]->WriteInCandidate;
-            upload.writeIns.push_back({candidate, writeIn.slot, writeIn.text});
-            ++entry.candidateVotes[CIdTriple(where, CId(candidate))];
-        }
+    for (const CBallotChoices::WriteIn& writeIn : m_choices.WriteIns()) {
+        if (!m_choices.Overvoted(writeIn.issue))
+            upload.writeIns.push_back(
+                {m_layouts.Issue(layout->issues[writeIn.issue]).WriteInCandidate, writeIn.slot, writeIn.text});
     }
-    entry.ballots.push_back(std::move(upload));
+    m_tally.Add(m_layouts, ballot, *layout, m_choices);
 }

@@ -10,7 +10,6 @@
 
 #include <functional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "election/BallotChoices.h"
@@ -19,6 +18,7 @@
 #include "election/Id.h"
 #include "election/ResultsData.h"
 #include "reporting/transfer/UploadEntry.h"
+#include "reporting/transfer/UploadTally.h"
 
 class CDaoDatabase;
 class CDownloadData;
@@ -66,20 +66,16 @@ public:
     const std::vector<CUploadEntry>& Entries() const { return m_entries; }
 
 private:
+    // Lays the ballot styles out once the maps are loaded.
+    void Index();
+    // Adds one ballot to entry and its totals to the tally.
+    void AddBallot(const CBallotRecord& ballot, CUploadEntry& entry);
+
     CBallotIssuesMap m_ballotIssues;
     CIssueInfoMap m_issueInfo;
-    // Look-ups by id into the two maps, made once per load.
-    std::unordered_map<int, const CBallotIssues*> m_ballotIndex;
-    std::unordered_map<int, const CIssueInfo*> m_issueIndex;
+    CBallotStyleLayouts m_layouts;
+    CUploadTally m_tally;  // the totals of the entry being filled
+    CBallotChoices m_choices;  // the ballot being added, kept to spare allocations
     CId m_downloadKey;
     std::vector<CUploadEntry> m_entries;
-    void Index();
-
-    // Working space of AccumulateBallot, kept between ballots.
-    struct Scratch {
-        std::vector<const CIssueInfo*> infos;
-        std::vector<std::size_t> regionStart;
-        CBallotChoices choices;
-    };
-    Scratch m_scratch;
 };

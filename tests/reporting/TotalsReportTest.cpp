@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "../election/QueryRows.h"
 #include "ReportSupport.h"
 #include "election/Level1Set.h"
 #include "election/Level2Set.h"
@@ -390,24 +391,21 @@ TEST(TotalsReport, LargeCountersKeepTheirDigitsOnOneLine) {
     OpenElection e("general", ProgramVariant::CheckIn);
     ASSERT_TRUE(e.opened);
     CDaoDatabase& db = *e.doc.GetDatabase();
-    for (const char* table : {"Total Undervotes", "Total Votes", "Ballots Cast", "WriteIn"})
-        db.Execute(std::string("DELETE FROM [") + table + "]");
-    db.Execute("INSERT INTO [Total Undervotes] ([Level1ID], [Level2ID], [Level3ID], [IssueID], [Total Undervotes], "
-               "[Total Overvotes], [Total Blankvotes]) SELECT 1, 101, -1, [IssueID], 12345, 10000, 23456 FROM [Issue]");
-    db.Execute("INSERT INTO [Total Votes] ([IssueID], [ConsiderationID], [Level1ID], [Level2ID], [Level3ID], "
-               "[Total Votes]) SELECT [IssueID], [ConsiderationID], 1, 101, -1, 10001 FROM [Consideration]");
-    db.Execute("INSERT INTO [Ballots Cast] ([BallotID], [Level1ID], [Level2ID], [Level3ID], [BallotsCast]) "
-               "VALUES (1, 1, 101, -1, 99999)");
-    db.Execute("INSERT INTO [WriteIn] ([BallotID], [IssueID], [Level1ID], [Level2ID], [Level3ID], [WriteInText]) "
-               "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 10000) "
-               "SELECT 1, (SELECT MIN([IssueID]) FROM [Issue] WHERE [CanWriteIn] <> 0), 1, 101, -1, 'Name' FROM n");
+    CTotalsSummary totals;
+    totals.ballotsCounted = 99999;
+    for (const auto& row : testsupport::QueryRows(db.Handle(), "SELECT IssueID, CanWriteIn FROM [Issue]")) {
+        CTotalsSummary::Issue& issue = totals.issues[std::stoi(row[0])];
+        issue = {12345, 10000, 23456, row[1] != "0" ? 10000 : 0};
+    }
+    for (const auto& row : testsupport::QueryRows(db.Handle(), "SELECT IssueID, ConsiderationID FROM [Consideration]"))
+        totals.votes[{std::stoi(row[0]), std::stoi(row[1])}] = 10001;
     db.Execute("UPDATE [Election] SET [VoteCenterId] = 12345");
     CReportOptions options;
     options.longReport = true;
     CReportContext context;
     context.checkInStation = true;
     context.counterBatchId = 54321;
-    const std::vector<std::string> lines = BuildTotalsReport(db, options, context);
+    const std::vector<std::string> lines = BuildTotalsReport(db, totals, options, context);
 
     for (const char* expected : {"VCenter:           12345", "Machine:           54321", "# TIMES OVERVOTED  10000",
                                  "# NUMBER UNDERVOTES12345", "# TIMES BLANK VOTED23456", "# WRITE_INS        10000"})
