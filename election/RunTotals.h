@@ -36,7 +36,6 @@ public:
     };
 
     void Clear();
-    bool IsEmpty() const { return m_boundaries.empty(); }
 
     // Adds a counted ballot, read as choices against its style's layout.
     // Every call takes the layouts the run counts with.
@@ -62,7 +61,6 @@ public:
     // Notes that a boundary's issue's write-ins went into [WriteIn], in the
     // order they went.
     void NoteWriteInsWritten(const CBoundaryKey& key, std::int32_t issueId);
-    const std::vector<std::pair<CBoundaryKey, std::int32_t>>& WriteInsWritten() const { return m_writeInsWritten; }
 
     // The sums the summary queries give for levels over the rows noted.
     CTotalsSummary Summary(const CBallotStyleLayouts& layouts, const CReportLevels& levels) const;
