@@ -1,7 +1,11 @@
 // The totals report on the large sample election against a baseline measured
 // in the same run: the accumulation of the same results file alone, which
-// every report runs first. Reports the ratio report / accumulation. One
-// iteration each: the accumulation of the large sample takes minutes.
+// every report runs first. Prints the ratio of the medians of interleaved
+// runs, report / accumulation, beside its aim.
+//
+// One accumulation runs before the measured ones: it fills the tables from
+// zero, as the first report after the polls close does; every later run
+// finds them as the run before left them, as the measured runs do.
 
 #include <benchmark/benchmark.h>
 
@@ -75,7 +79,8 @@ std::size_t RunReport(bool withReport) {
         CReportOptions options;
         options.longReport = true;
         options.includeWriteInNames = true;
-        const std::vector<std::string> report = BuildTotalsReport(database, options, CReportContext{});
+        const std::vector<std::string> report =
+            BuildTotalsReport(database, accumulator.Summary(LevelsOf(options)), options, CReportContext{});
         CPrinterPort port;
         if (!port.Open((g_root / "report.txt").string()))
             std::exit(1);
@@ -102,8 +107,8 @@ void BM_BaselineAccumulateOnly(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_TotalsReport)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-BENCHMARK(BM_BaselineAccumulateOnly)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_TotalsReport)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_BaselineAccumulateOnly)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 int main(int argc, char** argv) {
     benchsupport::CHeadlessApplication app(argc, argv);
@@ -122,13 +127,11 @@ int main(int argc, char** argv) {
         CElectionConnection connection(g_election);
         CastBallots(connection.Database());
     }
+    RunReport(false);
 
-    benchmark::Initialize(&argc, argv);
     benchsupport::CRatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double ratio = reporter.Ratio("BM_TotalsReport", "BM_BaselineAccumulateOnly");
-    if (ratio > 0)
-        std::printf("Totals report of the large sample (%d ballots): %.2f x the accumulation alone (aim: at most 1.5)\n",
-                    kBallots, ratio);
+    benchsupport::RunInterleaved(argc, argv, 15, reporter);
+    reporter.PrintRatio("Totals report of the large sample (" + std::to_string(kBallots) + " ballots)",
+                        "BM_TotalsReport", "the accumulation alone", "BM_BaselineAccumulateOnly", 1.2);
     return 0;
 }

@@ -1,12 +1,11 @@
 // Preparing a results upload of 20,000 ballots (reading each ballot, building
 // its vote bits and write-ins, tallying it) against a baseline measured in the
-// same run: reading the same 20,000 ballots alone. Prints the ratio; the aim
-// is at most 1.5.
+// same run: reading the same 20,000 ballots alone. Prints the ratio of the
+// medians of interleaved runs beside its aim.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <iostream>
 #include <string>
 
 #include "bench/support/BenchSupport.h"
@@ -84,8 +83,8 @@ void PrepareUpload(benchmark::State& state) {
     }
 }
 
-BENCHMARK(ReadBallotsAlone)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(PrepareUpload)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(ReadBallotsAlone)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(PrepareUpload)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace
 
@@ -94,13 +93,10 @@ int main(int argc, char** argv) {
     if (g_folder.empty())
         return 1;
     WriteResultsFile();
-    benchmark::Initialize(&argc, argv);
     benchsupport::CRatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    const double ratio = reporter.Ratio("PrepareUpload", "ReadBallotsAlone");
-    if (ratio > 0)
-        std::cout << "ratio PrepareUpload / ReadBallotsAlone = " << ratio << " (aim: at most 1.5)\n";
+    benchsupport::RunInterleaved(argc, argv, 15, reporter);
+    reporter.PrintRatio("Preparing the upload of " + std::to_string(kBallots) + " ballots", "PrepareUpload",
+                        "reading them alone", "ReadBallotsAlone", 1.2);
     fs::remove_all(g_folder);
     return 0;
 }

@@ -6,11 +6,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <sqlite3.h>
-#include <unordered_map>
+#include <system_error>
+#include <tuple>
 #include <utility>
 #include <vector>
 
+#include "election/BallotChoices.h"
 #include "election/BallotIssuesSet.h"
 #include "election/BallotResultsFile.h"
 #include "election/ConsiderationElementsSet.h"
@@ -47,13 +50,6 @@ void InTransaction(CDaoDatabase& database, Work&& work) {
     }
     workspace->CommitTrans();
 }
-
-// One write-in as the ballot carries it: consecutive entries of the same
-// issue and slot whose line numbers rise.
-struct BallotWriteIn {
-    std::int32_t issueIndex = 0;
-    std::string text;
-};
 
 }  // namespace
 
@@ -153,18 +149,25 @@ void CResultsAccumulator::ZeroTotalsRows() {
 }
 
 bool CResultsAccumulator::Accumulate() {
-    m_totals.RemoveAll();
+    m_run.Clear();
     // The tables are written once, at the end, with every row's new count in
     // one transaction; a run that stops or fails on the way leaves them
     // cleared, as if they had been cleared first.
+    std::future<CTotalsRows> readAhead;
     try {
         LoadMaps();
+        readAhead = ReadTotalsRowsAhead();
         if (!AccumulateFiles()) {
+            Settle(readAhead);
             ClearTotals();
             return false;
         }
-        WriteTotals();
+        std::optional<CTotalsRows> rows;
+        if (readAhead.valid())
+            rows = readAhead.get();
+        WriteTotals(rows ? &*rows : nullptr);
     } catch (...) {
+        Settle(readAhead);
         try {
             ClearTotals();
         } catch (...) {
@@ -173,6 +176,26 @@ bool CResultsAccumulator::Accumulate() {
         throw;
     }
     return true;
+}
+
+std::future<CTotalsRows> CResultsAccumulator::ReadTotalsRowsAhead() {
+    // The terminal's totals tables are read on a thread of their own while
+    // the results files are read on this one: the one waits on the database,
+    // the other on the files and their cipher, and no file reading touches
+    // the database. The check-in station rewrites its tables whole.
+    if (IsCheckInStation())
+        return {};
+    try {
+        return std::async(std::launch::async, [this] { return CTotalsRows::Read(m_database); });
+    } catch (const std::system_error&) {
+        return {};  // no thread to be had: they are read when written
+    }
+}
+
+void CResultsAccumulator::Settle(std::future<CTotalsRows>& readAhead) {
+    // Its failure, if any, is not the run's: the run failed or stopped first.
+    if (readAhead.valid())
+        readAhead.wait();
 }
 
 bool CResultsAccumulator::AccumulateFiles() {
@@ -195,6 +218,7 @@ bool CResultsAccumulator::AccumulateFiles() {
 void CResultsAccumulator::LoadMaps() {
     LoadBallotIssuesMap(m_ballotIssues, m_database);
     LoadIssueInfoMap(m_issueInfo, m_database);
+    m_layouts.Build(m_ballotIssues, m_issueInfo);
 }
 
 void CResultsAccumulator::AccumulateFile(const std::string& name) {
@@ -223,87 +247,25 @@ void CResultsAccumulator::AccumulateFile(const std::string& name) {
 }
 
 void CResultsAccumulator::AccumulateBallot(CBallotRecord& ballot) {
-    const CBallotIssues* ballotIssues = m_ballotIssues.PLookup(CId(ballot.BallotID));
-    if (!ballotIssues) {
+    const CBallotStyleLayout* layout = m_layouts.Find(ballot.BallotID);
+    if (!layout) {
         char text[64];
         std::snprintf(text, sizeof text, "Ballot %d does not exits", ballot.BallotID);
         throw CAPPException(text);
     }
-    const CBallotIssueArray& issues = ballotIssues->Issues;
-    const std::size_t issueCount = static_cast<std::size_t>(issues.GetSize());
+    // The whole ballot is read first, so that one that does not fit its
+    // issues adds nothing at all.
+    if (!m_choices.Read(ballot, *layout, m_layouts))
+        ThrowInternalError();
+    m_run.Add(m_layouts, ballot, *layout, m_choices);
+}
 
-    // Read the whole ballot first, so that one that does not fit its issues
-    // adds nothing at all. The per-ballot lists are kept between ballots.
-    ballot.ResetCursors();
-    std::vector<CIssueInfo*>& infos = m_scratch.infos;
-    std::vector<int>& marks = m_scratch.marks;  // ConsiderationIDs marked, issue after issue
-    std::vector<std::size_t>& marksEnd = m_scratch.marksEnd;  // where each issue's marks end
-    std::vector<int>& choices = m_scratch.choices;
-    infos.clear();
-    marks.clear();
-    marksEnd.clear();
-    choices.assign(issueCount, 0);
-    for (std::size_t i = 0; i < issueCount; ++i) {
-        // An issue without information gets an empty entry: no choices.
-        CIssueInfo& info = m_issueInfo[CId(issues[static_cast<int>(i)].IssueID)];
-        infos.push_back(&info);
-        for (int c = 0; c < info.Candidates.GetSize(); ++c) {
-            if (ballot.NextVoteBit()) {
-                marks.push_back(info.Candidates[c].ConsiderationID);
-                ++choices[i];
-            }
-        }
-        marksEnd.push_back(marks.size());
-    }
-    std::vector<BallotWriteIn> writeIns;
-    {
-        std::string text;
-        std::int32_t issueIndex = 0;
-        std::uint8_t slot = 0, line = 0;
-        std::int32_t lastIssue = -1;
-        int lastSlot = -1, lastLine = -1;
-        while (ballot.NextWriteIn(text, issueIndex, slot, line)) {
-            if (issueIndex < 0 || static_cast<std::size_t>(issueIndex) >= issueCount)
-                ThrowInternalError();
-            const bool sameWriteIn = !writeIns.empty() && issueIndex == lastIssue && slot == lastSlot && line > lastLine;
-            if (sameWriteIn) {
-                if (!text.empty())
-                    writeIns.back().text += writeIns.back().text.empty() ? text : " " + text;
-            } else {
-                writeIns.push_back({issueIndex, text});
-                ++choices[static_cast<std::size_t>(issueIndex)];
-            }
-            lastIssue = issueIndex;
-            lastSlot = slot;
-            lastLine = line;
-        }
-    }
+CTotalsKeyMap CResultsAccumulator::Totals() const {
+    return m_run.ToTotalsMap(m_layouts);
+}
 
-    CBoundaryTotals& totals = m_totals[CBoundaryKey(ballot.Level1ID, ballot.Level2ID, ballot.Level3ID)];
-    ++totals.BallotsCast[CId(ballot.BallotID)];
-    for (std::size_t i = 0; i < issueCount; ++i) {
-        const int issueId = issues[static_cast<int>(i)].IssueID;
-        const CIssueInfo& info = *infos[i];
-        CIssueTotals& issueTotals = totals.Issues[CId(issueId)];
-        // More choices than the issue allows (a party choice or a foreign
-        // record can get past the selection rules): the issue counts one
-        // overvote and nothing else, so no undervote goes negative and no
-        // choice gains a vote the voter could not give.
-        if (choices[i] > info.MaxSelections) {
-            ++issueTotals.Over;
-            continue;
-        }
-        for (std::size_t m = i == 0 ? 0 : marksEnd[i - 1]; m < marksEnd[i]; ++m)
-            ++issueTotals.Votes[CId(marks[m])];
-        for (const BallotWriteIn& writeIn : writeIns) {
-            if (static_cast<std::size_t>(writeIn.issueIndex) == i)
-                issueTotals.WriteIns.Add(CWriteInText{ballot.BallotID, writeIn.text});
-        }
-        if (choices[i] == 0)
-            ++issueTotals.Blank;
-        else
-            issueTotals.Under += info.MaxSelections - choices[i];
-    }
+CTotalsSummary CResultsAccumulator::Summary(const CReportLevels& levels) const {
+    return m_run.Summary(m_layouts, levels);
 }
 
 namespace {
@@ -347,219 +309,209 @@ private:
     CDaoStatement m_statement;
 };
 
-// An id read from the database; false for an empty value or one outside 32
-// bits, under which no count can be kept.
-bool ReadId(sqlite3_value* value, std::int32_t& id) {
-    if (sqlite3_value_type(value) != SQLITE_INTEGER)
-        return false;
-    const sqlite3_int64 number = sqlite3_value_int64(value);
-    if (number < INT32_MIN || number > INT32_MAX)
-        return false;
-    id = static_cast<std::int32_t>(number);
-    return true;
-}
+// A table's rows whose counters change: (rowid, new counters), in rowid order.
+using CChangedRows = std::vector<std::pair<std::int64_t, std::array<int, 3>>>;
 
-// The levels of a row followed by one or two more ids.
-using RowKey = std::array<std::int32_t, 5>;
-
-struct RowKeyHash {
-    std::size_t operator()(const RowKey& key) const {
-        std::size_t h = 0;
-        for (std::int32_t id : key)
-            h = h * 1000003u ^ static_cast<std::uint32_t>(id);
-        return h;
-    }
-};
-
-// The run's counts by the key columns of the totals tables. A choice's votes
-// are found through its issue's totals.
-struct CRunTotals {
-    std::unordered_map<RowKey, const CIssueTotals*, RowKeyHash> issues;  // levels, IssueID, 0
-    std::unordered_map<RowKey, int, RowKeyHash> ballotsCast;             // levels, BallotID, 0
-
-    // The issue looked up last: a statement asks for one row's counts several
-    // times (its test and its new values), and the rows of one issue's
-    // choices mostly follow each other.
-    bool lastValid = false;
-    RowKey lastIssueKey{};
-    const CIssueTotals* lastIssue = nullptr;
-
-    const CIssueTotals* Issue(const RowKey& issueKey) {
-        if (!lastValid || issueKey != lastIssueKey) {
-            const auto found = issues.find(issueKey);
-            lastIssue = found == issues.end() ? nullptr : found->second;
-            lastIssueKey = issueKey;
-            lastValid = true;
-        }
-        return lastIssue;
-    }
-
-    // The first [Total Undervotes] row of each issue with write-ins, and its
-    // key, noted while that table is updated.
-    std::unordered_map<const CIssueTotals*, std::pair<sqlite3_int64, RowKey>> writeInRows;
-
-    void NoteRow(const RowKey& issueKey, const CIssueTotals& issue, sqlite3_int64 row) {
-        if (issue.WriteIns.GetSize() == 0)
-            return;
-        const auto [at, added] = writeInRows.try_emplace(&issue, row, issueKey);
-        if (!added && row < at->second.first)
-            at->second.first = row;
-    }
-};
-
-// What RunTotal(what, ids...) returns.
-enum RunTotalKind { kUnder = 1, kOver = 2, kBlank = 3, kVotes = 4, kBallotsCast = 5 };
-
-// The SQL function RunTotal(what, Level1ID, Level2ID, Level3ID, id [, id]):
-// the run's count for that row, or NULL when the run has none. Asked for
-// undervotes with the row's rowid as the last argument, it also notes the
-// row for the issue's write-ins. Registered on
-// the connection for the life of the object, callable only from statements
-// run directly (never from a view or trigger stored in the file).
-class CRunTotalFunction {
+// The SQL functions that write the changed rows of the totals tables, each
+// table in one pass over it (a first run changes most rows):
+//   RunChanged(table, rowid): whether the row changes;
+//   RunCount(table, column, rowid): the row's new counter.
+// Tables: 0 [Total Undervotes] (columns: undervotes, overvotes, blanks),
+// 1 [Total Votes], 2 [Ballots Cast]. Registered on the connection for the life
+// of the object, callable only from statements run directly (never from a
+// view or trigger stored in the file).
+class CChangedRowFunctions {
 public:
-    CRunTotalFunction(CDaoDatabase& database, CRunTotals& totals) : m_database(database) {
-        const int rc = sqlite3_create_function_v2(database.Handle(), "RunTotal", -1,
-                                                  SQLITE_UTF8 | SQLITE_DIRECTONLY, &totals,
-                                                  &CRunTotalFunction::Call, nullptr, nullptr, nullptr);
-        if (rc != SQLITE_OK)
-            database.ThrowEngineError(rc);
+    CChangedRowFunctions(CDaoDatabase& database, const std::array<CChangedRows, 3>& changes)
+        : m_database(database) {
+        Register("RunChanged", 2, &Changed, changes);
+        Register("RunCount", 3, &Count, changes);
     }
-    ~CRunTotalFunction() {
-        sqlite3_create_function_v2(m_database.Handle(), "RunTotal", -1, SQLITE_UTF8, nullptr, nullptr, nullptr,
-                                   nullptr, nullptr);
+    ~CChangedRowFunctions() {
+        for (const auto& [name, arguments] : m_registered)
+            sqlite3_create_function_v2(m_database.Handle(), name, arguments, SQLITE_UTF8, nullptr, nullptr, nullptr,
+                                       nullptr, nullptr);
     }
-    CRunTotalFunction(const CRunTotalFunction&) = delete;
-    CRunTotalFunction& operator=(const CRunTotalFunction&) = delete;
+    CChangedRowFunctions(const CChangedRowFunctions&) = delete;
+    CChangedRowFunctions& operator=(const CChangedRowFunctions&) = delete;
 
 private:
-    static void Call(sqlite3_context* context, int argc, sqlite3_value** argv) {
-        auto& totals = *static_cast<CRunTotals*>(sqlite3_user_data(context));
-        std::int32_t kind = 0;
-        RowKey key{};
-        if (argc < 5 || argc > 6 || !ReadId(argv[0], kind)) {
-            sqlite3_result_error(context, "RunTotal: wrong arguments", -1);
+    using Function = void (*)(sqlite3_context*, int, sqlite3_value**);
+
+    void Register(const char* name, int arguments, Function function, const std::array<CChangedRows, 3>& changes) {
+        const int rc = sqlite3_create_function_v2(m_database.Handle(), name, arguments,
+                                                  SQLITE_UTF8 | SQLITE_DIRECTONLY,
+                                                  const_cast<std::array<CChangedRows, 3>*>(&changes), function,
+                                                  nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK)
+            m_database.ThrowEngineError(rc);
+        m_registered.emplace_back(name, arguments);
+    }
+
+    // The new counters of a table's row; null when it does not change.
+    static const std::array<int, 3>* Find(sqlite3_context* context, sqlite3_value* table, sqlite3_value* rowid) {
+        const auto& changes = *static_cast<const std::array<CChangedRows, 3>*>(sqlite3_user_data(context));
+        const int which = sqlite3_value_int(table);
+        if (which < 0 || which > 2)
+            return nullptr;
+        const CChangedRows& rows = changes[static_cast<std::size_t>(which)];
+        const sqlite3_int64 id = sqlite3_value_int64(rowid);
+        const auto found = std::lower_bound(rows.begin(), rows.end(), id,
+                                            [](const auto& row, sqlite3_int64 key) { return row.first < key; });
+        return found != rows.end() && found->first == id ? &found->second : nullptr;
+    }
+
+    static void Changed(sqlite3_context* context, int, sqlite3_value** argv) {
+        sqlite3_result_int(context, Find(context, argv[0], argv[1]) != nullptr);
+    }
+
+    static void Count(sqlite3_context* context, int, sqlite3_value** argv) {
+        const std::array<int, 3>* counts = Find(context, argv[0], argv[2]);
+        const int column = sqlite3_value_int(argv[1]);
+        if (!counts || column < 0 || column > 2) {
+            sqlite3_result_error(context, "RunCount: no such row", -1);
             return;
         }
-        const bool noteRow = kind == kUnder && argc == 6;
-        if (noteRow && sqlite3_value_type(argv[5]) != SQLITE_INTEGER) {
-            sqlite3_result_error(context, "RunTotal: wrong arguments", -1);
-            return;
-        }
-        for (int a = 1; a < (noteRow ? 5 : argc); ++a)
-            if (!ReadId(argv[a], key[static_cast<std::size_t>(a - 1)])) {
-                sqlite3_result_null(context);
-                return;
-            }
-        std::optional<int> count;
-        if (kind == kBallotsCast) {
-            if (const auto found = totals.ballotsCast.find(key); found != totals.ballotsCast.end())
-                count = found->second;
-        } else if (kind == kVotes) {
-            const RowKey issueKey{key[0], key[1], key[2], key[3], 0};
-            int votes = 0;
-            if (const CIssueTotals* issue = totals.Issue(issueKey); issue && issue->Votes.Lookup(CId(key[4]), votes))
-                count = votes;
-        } else if (const CIssueTotals* issue = totals.Issue(key)) {
-            count = kind == kUnder ? issue->Under : kind == kOver ? issue->Over : issue->Blank;
-            if (noteRow)
-                totals.NoteRow(key, *issue, sqlite3_value_int64(argv[5]));
-        }
-        if (count)
-            sqlite3_result_int(context, *count);
-        else
-            sqlite3_result_null(context);
+        sqlite3_result_int(context, (*counts)[static_cast<std::size_t>(column)]);
     }
 
     CDaoDatabase& m_database;
+    std::vector<std::pair<const char*, int>> m_registered;
 };
 
 constexpr const char* kInsertWriteIn =
     "INSERT INTO [WriteIn] ([BallotID], [IssueID], [Level1ID], [Level2ID], [Level3ID], [WriteInText]) "
     "VALUES (?, ?, ?, ?, ?, ?)";
 
-void InsertWriteIns(CPreparedStatement& insert, const CBoundaryKey& key, int issueId, const CIssueTotals& totals) {
-    for (int w = 0; w < totals.WriteIns.GetSize(); ++w) {
-        insert.Bind(1, totals.WriteIns[w].BallotID).Bind(2, issueId);
-        insert.Bind(3, key.Level1ID).Bind(4, key.Level2ID).Bind(5, key.Level3ID).Bind(6, totals.WriteIns[w].Text).Run();
+// One [WriteIn] row as the run writes it.
+struct CWriteInRow {
+    std::int32_t BallotID = 0;
+    std::int32_t IssueID = 0;
+    CBoundaryKey key;
+    std::string text;
+};
+
+// Whether [WriteIn] holds exactly these rows, in this order.
+bool WriteInTableHolds(CDaoDatabase& database, const std::vector<CWriteInRow>& rows) {
+    CPreparedStatement query(database,
+                             "SELECT [BallotID], [ElectionID], [IssueID], [Level1ID], [Level2ID], [Level3ID], "
+                             "[WriteInText] FROM [WriteIn] ORDER BY rowid");
+    sqlite3_stmt* row = query.Handle();
+    auto isId = [&](int column, std::int32_t id) {
+        return sqlite3_column_type(row, column) == SQLITE_INTEGER && sqlite3_column_int64(row, column) == id;
+    };
+    for (const CWriteInRow& expected : rows) {
+        if (!query.Next())
+            return false;
+        const unsigned char* text = sqlite3_column_text(row, 6);
+        if (!isId(0, expected.BallotID) || sqlite3_column_type(row, 1) != SQLITE_NULL || !isId(2, expected.IssueID) ||
+            !isId(3, expected.key.Level1ID) || !isId(4, expected.key.Level2ID) || !isId(5, expected.key.Level3ID) ||
+            sqlite3_column_type(row, 6) != SQLITE_TEXT ||
+            std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(sqlite3_column_bytes(row, 6))) !=
+                expected.text)
+            return false;
+    }
+    return !query.Next();
+}
+
+void InsertWriteIns(CDaoDatabase& database, const std::vector<CWriteInRow>& rows) {
+    CPreparedStatement insert(database, kInsertWriteIn);
+    for (const CWriteInRow& row : rows) {
+        insert.Bind(1, row.BallotID).Bind(2, row.IssueID);
+        insert.Bind(3, row.key.Level1ID).Bind(4, row.key.Level2ID).Bind(5, row.key.Level3ID).Bind(6, row.text).Run();
     }
 }
 
 }  // namespace
 
 void CResultsAccumulator::WriteTotals() {
+    WriteTotals(nullptr);
+}
+
+void CResultsAccumulator::WriteTotals(CTotalsRows* readAhead) {
     InTransaction(m_database, [&] {
         if (IsCheckInStation()) {
             ZeroTotalsRows();
             InsertTotalsRows();
-        } else {
-            m_database.Execute("DELETE FROM [WriteIn]", dbFailOnError);
-            UpdateTotalsRows();
+            return;
         }
+        // Rows read before the transaction stand only when no other
+        // connection has written since; the version is read inside it, so
+        // none can write until it ends.
+        if (readAhead && readAhead->IsCurrent(m_database))
+            UpdateTotalsRows(*readAhead);
+        else
+            UpdateTotalsRows(CTotalsRows::Read(m_database));
     });
 }
 
-// The terminal edits the rows Build Election made. Each table is changed by
-// one statement that looks the row's count up in the run's totals (a large
-// election has hundreds of thousands of counts; one statement per count would
-// take most of the run): a row gets its count, or zero without one, and only
-// a row whose value changes is written (between runs most stay as they are).
-// Counts without a row are not written; the write-ins of an issue go in where
-// its [Total Undervotes] row is, in the order of those rows.
-void CResultsAccumulator::UpdateTotalsRows() {
-    CRunTotals run;
-    std::size_t issueCount = 0, castCount = 0;
-    for (const auto& [key, boundary] : m_totals) {
-        issueCount += boundary.Issues.GetCount();
-        castCount += boundary.BallotsCast.GetCount();
+// The terminal edits the rows Build Election made: a row gets its count, or
+// zero without one, and only a row whose counters change is written (between
+// runs most stay as they are). Counts without a row are not written; the
+// write-ins of an issue go in where its [Total Undervotes] row is, in the
+// order of those rows, and [WriteIn] is rewritten only when it does not hold
+// them already.
+void CResultsAccumulator::UpdateTotalsRows(const CTotalsRows& rows) {
+    std::array<CChangedRows, 3> changes;
+    std::vector<std::pair<CBoundaryKey, std::int32_t>> writeInPlaces;  // in the order of their first rows
+    std::set<std::tuple<std::int32_t, std::int32_t, std::int32_t, std::int32_t>> placed;
+    for (const CTotalsRows::IssueRow& row : rows.Issues()) {
+        CRunTotals::IssueCounts counts;
+        CBoundaryKey key;
+        if (CTotalsRows::KeyOf(row.level1, row.level2, row.level3, key) && row.issue) {
+            m_run.IssueRow(m_layouts, key, *row.issue, counts, true);
+            if (m_run.HasWriteIns(key, *row.issue) &&
+                placed.emplace(key.Level1ID, key.Level2ID, key.Level3ID, *row.issue).second)
+                writeInPlaces.emplace_back(key, *row.issue);
+        }
+        if (CTotalsRows::Differs(row.under, counts.under) || CTotalsRows::Differs(row.over, counts.over) ||
+            CTotalsRows::Differs(row.blank, counts.blank))
+            changes[0].push_back({row.rowid, {counts.under, counts.over, counts.blank}});
     }
-    run.issues.reserve(issueCount);
-    run.ballotsCast.reserve(castCount);
-    for (const auto& [key, boundary] : m_totals) {
-        for (const auto& [issueId, totals] : boundary.Issues)
-            run.issues[{key.Level1ID, key.Level2ID, key.Level3ID, issueId.GetValue(), 0}] = &totals;
-        for (const auto& [ballotId, count] : boundary.BallotsCast)
-            run.ballotsCast[{key.Level1ID, key.Level2ID, key.Level3ID, ballotId.GetValue(), 0}] = count;
+    for (const CTotalsRows::VotesRow& row : rows.Votes()) {
+        int votes = 0;
+        CBoundaryKey key;
+        if (CTotalsRows::KeyOf(row.level1, row.level2, row.level3, key) && row.issue && row.consideration)
+            m_run.VotesRow(m_layouts, key, *row.issue, *row.consideration, votes, true);
+        if (CTotalsRows::Differs(row.votes, votes))
+            changes[1].push_back({row.rowid, {votes, 0, 0}});
     }
-    CRunTotalFunction function(m_database, run);
+    for (const CTotalsRows::CastRow& row : rows.Cast()) {
+        int cast = 0;
+        CBoundaryKey key;
+        if (CTotalsRows::KeyOf(row.level1, row.level2, row.level3, key) && row.ballot)
+            m_run.BallotsCastRow(m_layouts, key, *row.ballot, cast, true);
+        if (CTotalsRows::Differs(row.cast, cast))
+            changes[2].push_back({row.rowid, {cast, 0, 0}});
+    }
 
-    m_database.Execute(
-        "UPDATE [Total Undervotes] SET "
-        "[Total Undervotes] = IFNULL(RunTotal(1, [Level1ID], [Level2ID], [Level3ID], [IssueID]), 0), "
-        "[Total Overvotes] = IFNULL(RunTotal(2, [Level1ID], [Level2ID], [Level3ID], [IssueID]), 0), "
-        "[Total Blankvotes] = IFNULL(RunTotal(3, [Level1ID], [Level2ID], [Level3ID], [IssueID]), 0) "
-        "WHERE [Total Undervotes] IS NOT IFNULL(RunTotal(1, [Level1ID], [Level2ID], [Level3ID], [IssueID], rowid), 0) "
-        "OR [Total Overvotes] IS NOT IFNULL(RunTotal(2, [Level1ID], [Level2ID], [Level3ID], [IssueID]), 0) "
-        "OR [Total Blankvotes] IS NOT IFNULL(RunTotal(3, [Level1ID], [Level2ID], [Level3ID], [IssueID]), 0)",
-        dbFailOnError);
-    m_database.Execute(
-        "UPDATE [Total Votes] SET "
-        "[Total Votes] = IFNULL(RunTotal(4, [Level1ID], [Level2ID], [Level3ID], [IssueID], [ConsiderationID]), 0) "
-        "WHERE [Total Votes] IS NOT "
-        "IFNULL(RunTotal(4, [Level1ID], [Level2ID], [Level3ID], [IssueID], [ConsiderationID]), 0)",
-        dbFailOnError);
-    m_database.Execute(
-        "UPDATE [Ballots Cast] SET [BallotsCast] = IFNULL(RunTotal(5, [Level1ID], [Level2ID], [Level3ID], [BallotID]), 0) "
-        "WHERE [BallotsCast] IS NOT IFNULL(RunTotal(5, [Level1ID], [Level2ID], [Level3ID], [BallotID]), 0)",
-        dbFailOnError);
+    CChangedRowFunctions functions(m_database, changes);
+    if (!changes[0].empty())
+        m_database.Execute("UPDATE [Total Undervotes] SET [Total Undervotes] = RunCount(0, 0, rowid), "
+                           "[Total Overvotes] = RunCount(0, 1, rowid), [Total Blankvotes] = RunCount(0, 2, rowid) "
+                           "WHERE RunChanged(0, rowid)",
+                           dbFailOnError);
+    if (!changes[1].empty())
+        m_database.Execute("UPDATE [Total Votes] SET [Total Votes] = RunCount(1, 0, rowid) WHERE RunChanged(1, rowid)",
+                           dbFailOnError);
+    if (!changes[2].empty())
+        m_database.Execute("UPDATE [Ballots Cast] SET [BallotsCast] = RunCount(2, 0, rowid) WHERE RunChanged(2, rowid)",
+                           dbFailOnError);
 
-    // Write-ins: once for each issue of a boundary that has a row, even when
-    // the row is listed twice, in the order of each issue's first row, noted
-    // by the update of [Total Undervotes] (its test asks every row).
-    std::vector<std::pair<sqlite3_int64, const RowKey*>> withWriteIns;  // first row, key
-    withWriteIns.reserve(run.writeInRows.size());
-    for (const auto& [issue, first] : run.writeInRows)
-        withWriteIns.emplace_back(first.first, &first.second);
-    std::sort(withWriteIns.begin(), withWriteIns.end());
-    CPreparedStatement writeIn(m_database, kInsertWriteIn);
-    for (const auto& [row, key] : withWriteIns) {
-        const RowKey& k = *key;
-        InsertWriteIns(writeIn, CBoundaryKey(k[0], k[1], k[2]), k[3], *run.issues.at(k));
+    std::vector<CWriteInRow> writeIns;
+    for (const auto& [key, issueId] : writeInPlaces) {
+        m_run.NoteWriteInsWritten(key, issueId);
+        for (const CRunTotals::WriteIn* w : m_run.WriteInsOf(key, issueId))
+            writeIns.push_back(CWriteInRow{w->BallotID, issueId, key, w->text});
+    }
+    if (!WriteInTableHolds(m_database, writeIns)) {
+        m_database.Execute("DELETE FROM [WriteIn]", dbFailOnError);
+        InsertWriteIns(m_database, writeIns);
     }
 }
 
 // The check-in station's tables hold only what the results files gave: a row
-// for every count.
+// for every count, in the order the results model's maps list them.
 void CResultsAccumulator::InsertTotalsRows() {
     CPreparedStatement issueRow(m_database,
                                 "INSERT INTO [Total Undervotes] ([Level1ID], [Level2ID], [Level3ID], [IssueID], "
@@ -571,12 +523,18 @@ void CResultsAccumulator::InsertTotalsRows() {
                                "INSERT INTO [Ballots Cast] ([BallotID], [Level1ID], [Level2ID], [Level3ID], "
                                "[BallotsCast]) VALUES (?, ?, ?, ?, ?)");
     CPreparedStatement writeIn(m_database, kInsertWriteIn);
-    for (const auto& [key, boundary] : m_totals) {
+    for (const auto& [key, boundary] : m_run.ToTotalsMap(m_layouts)) {
         for (const auto& [issueId, totals] : boundary.Issues) {
             const int issue = issueId.GetValue();
             issueRow.Bind(1, key.Level1ID).Bind(2, key.Level2ID).Bind(3, key.Level3ID).Bind(4, issue);
             issueRow.Bind(5, totals.Under).Bind(6, totals.Over).Bind(7, totals.Blank).Run();
-            InsertWriteIns(writeIn, key, issue, totals);
+            if (totals.WriteIns.GetSize() > 0)
+                m_run.NoteWriteInsWritten(key, issue);
+            for (int w = 0; w < totals.WriteIns.GetSize(); ++w) {
+                writeIn.Bind(1, totals.WriteIns[w].BallotID).Bind(2, issue);
+                writeIn.Bind(3, key.Level1ID).Bind(4, key.Level2ID).Bind(5, key.Level3ID);
+                writeIn.Bind(6, totals.WriteIns[w].Text).Run();
+            }
             for (const auto& [considerationId, count] : totals.Votes) {
                 voteRow.Bind(1, issue).Bind(2, considerationId.GetValue());
                 voteRow.Bind(3, key.Level1ID).Bind(4, key.Level2ID).Bind(5, key.Level3ID).Bind(6, count).Run();
@@ -587,4 +545,5 @@ void CResultsAccumulator::InsertTotalsRows() {
             castRow.Bind(5, count).Run();
         }
     }
+    m_run.NoteOneRowEach();
 }

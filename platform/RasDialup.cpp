@@ -56,6 +56,10 @@ std::string SecretsPath(const std::string& entryName) {
     return PeersFolder() + entryName + ".secret";
 }
 
+std::string ChatScriptPath(const std::string& entryName) {
+    return PeersFolder() + entryName + ".chat";
+}
+
 bool HasControlCharacter(const std::string& text) {
     for (unsigned char c : text) {
         if (c < 0x20 || c == 0x7F)
@@ -85,6 +89,18 @@ bool IsEntryName(const std::string& name) {
             return false;
     }
     return true;
+}
+
+// A word for the shell in single quotes: nothing inside is shell syntax.
+std::string ShellQuoted(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) {
+        if (c == '\'')
+            out += "'\\''";
+        else
+            out += c;
+    }
+    return out + "'";
 }
 
 // A word of a pppd options file in double quotes, with its own escapes.
@@ -225,16 +241,22 @@ RASCODE RasSetEntryProperties(const std::string& entryName, const RasEntry& entr
     }
     if (!device)
         return kRasUnknownDevice;
-    if (HasControlCharacter(device->devicePath))
+    const std::string chat = SettingString("ChatCommand", "/usr/sbin/chat");
+    const std::string chatScript = ChatScriptPath(entryName);
+    if (HasControlCharacter(device->devicePath) || HasControlCharacter(chat) || HasControlCharacter(chatScript))
         return kRasInvalidEntry;
 
-    // The chat program dials; its script is its arguments, and the phone
-    // number holds only dial-string characters, so no quoting can break.
+    // The chat program dials. pppd hands its connect command to the shell, so
+    // the phone number goes into a chat script file of its own, quoted as one
+    // send string (it holds only dial-string characters: no quote or escape),
+    // and the command names only the program and that file, each quoted.
+    const std::string script = "ABORT BUSY\nABORT 'NO CARRIER'\n'' 'ATDT" + entry.phoneNumber + "'\nCONNECT ''\n";
+    if (const RASCODE written = WritePrivateFile(chatScript, script, 0644); written != RAS_SUCCESS)
+        return written;
     std::string text;
     text += "# The results transfer's dial-up link; rewritten before every transfer.\n";
     text += Quoted(device->devicePath) + "\n";
-    text += "connect " + Quoted("/usr/sbin/chat -v ABORT BUSY ABORT 'NO CARRIER' '' ATDT" + entry.phoneNumber +
-                                " CONNECT ''") + "\n";
+    text += "connect " + Quoted(ShellQuoted(chat) + " -v -f " + ShellQuoted(chatScript)) + "\n";
     text += "noauth\n";
     text += "defaultroute\n";
     text += "noipdefault\n";

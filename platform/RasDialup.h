@@ -7,15 +7,21 @@
 //                        No value (or no key): the machine has no modem.
 //   "PppCommand"         the pppd program (default "/usr/sbin/pppd"); tests
 //                        name a stand-in.
+//   "ChatCommand"        the chat program that dials the modem (default
+//                        "/usr/sbin/chat"); tests name a stand-in.
 //   "PppPeersFolder"     where peer entries go (default "/etc/ppp/peers/").
 //   "PppRunFolder"       where pppd leaves "ppp-<entry name>.pid" (default
 //                        "/var/run/"); hang-up ends the pppd it names.
 //
 // A phone-book entry becomes the peer entry <PppPeersFolder><entry name>: the
-// modem's device, the chat command that dials the phone number, the user name,
-// the default route through the link, and an options file of its own that holds
-// the password: <PppPeersFolder><entry name>.secret, mode 600, written at
-// dialling and removed at hang-up. The password is never on a command line.
+// modem's device, the chat command that dials, the default route through the
+// link, and an options file of its own that holds the user name and password:
+// <PppPeersFolder><entry name>.secret, mode 600, written at dialling and
+// removed at hang-up. The password is never on a command line. The phone
+// number, as officials write it (digits, blanks, parentheses, dashes, #,
+// commas...), goes whole into the dial command of the chat script
+// <PppPeersFolder><entry name>.chat; pppd runs the connect command through the
+// shell, which sees only the quoted paths of chat and of that script.
 //
 // Dialling runs "<PppCommand> call <entry name> updetach" without a shell and
 // returns once pppd has the link up (pppd's exit status 0) or has given up

@@ -8,10 +8,6 @@
 #include "election/ConsiderationSet.h"
 #include "election/ElectionSet.h"
 #include "election/IssueSet.h"
-#include "election/SummaryBallotsCastSet.h"
-#include "election/SummaryConsVotesSet.h"
-#include "election/SummaryIssueVotesSet.h"
-#include "election/WriteInSet.h"
 #include "election/util/APPException.h"
 
 namespace {
@@ -27,40 +23,15 @@ std::string Format(const char* pattern, Args... args) {
     return std::string(buffer, n < 0 ? 0 : std::min<std::size_t>(static_cast<std::size_t>(n), sizeof buffer - 1));
 }
 
-struct IssueCounts {
-    long under = 0, over = 0, blank = 0, writeIns = 0;
-};
-
-// The summary queries and the choices of every race, read once each.
+// The choices of every race and their names, read once each.
 struct ReportData {
-    std::map<std::int32_t, IssueCounts> issues;
-    std::map<std::pair<std::int32_t, std::int32_t>, long> votes;  // (issue, choice)
-    std::map<std::int32_t, std::vector<std::int32_t>> choices;    // issue: choice ids in row order
+    const CTotalsSummary& totals;
+    std::map<std::int32_t, std::vector<std::int32_t>> choices;  // issue: choice ids in row order
     std::map<std::pair<std::int32_t, std::int32_t>, std::string> names;
-    long ballotsCounted = 0;
 };
 
-ReportData ReadData(CDaoDatabase& database, const CReportOptions& o) {
-    ReportData data;
-    {
-        CSummaryIssueVotesSet set(&database);
-        set.OpenForIssue(-1, o.level1, o.level2, o.level3);
-        for (; !set.IsEOF(); set.MoveNext())
-            data.issues[set.m_IssueID] = {set.m_SumOfTotal_Undervotes, set.m_SumOfTotal_Overvotes,
-                                          set.m_SumOfTotal_Blankvotes, set.m_CountOfWriteInText};
-    }
-    {
-        CSummaryConsVotesSet set(&database);
-        set.OpenForConsideration(-1, -1, o.level1, o.level2, o.level3);
-        for (; !set.IsEOF(); set.MoveNext())
-            data.votes[{set.m_IssueID, set.m_ConsiderationID}] += set.m_SumOfTotal_Votes;
-    }
-    {
-        CSummaryBallotsCastSet set(&database);
-        set.OpenForBallot(-1, o.level1, o.level2, o.level3);
-        for (; !set.IsEOF(); set.MoveNext())
-            data.ballotsCounted += set.m_SumOfBallotsCast;
-    }
+ReportData ReadChoices(CDaoDatabase& database, const CTotalsSummary& totals) {
+    ReportData data{totals, {}, {}};
     {
         CConsiderationSet set(&database);
         set.OpenForIssue(-1);
@@ -88,19 +59,19 @@ void AddHeading(CReportLines& out, CDaoDatabase& database, const ReportData& dat
         ThrowInternalError();
     out.AddWrapped("");
     out.AddWrapped(kStars);
-    out.AddWrapped(data.ballotsCounted != 0 ? "     TOTALS REPORT      " : "   ZERO TOTAL REPORT    ");
+    out.AddWrapped(data.totals.ballotsCounted != 0 ? "     TOTALS REPORT      " : "   ZERO TOTAL REPORT    ");
     out.AddWrapped(kStars);
     out.AddWrapped(election.m_Description);
     out.AddWrapped(election.m_VoteCenterLabel);
     if (context.checkInStation) {
-        out.AddWrapped(Format("VCenter:            %d", election.m_VoteCenterId));
-        out.AddWrapped(Format("Machine:            %d", context.counterBatchId));
+        out.AddWrapped(CounterLine("VCenter:            ", Format("%d", election.m_VoteCenterId)));
+        out.AddWrapped(CounterLine("Machine:            ", Format("%d", context.counterBatchId)));
     }
     out.AddWrapped("");
     out.AddWrapped(Format("Pelimar Release: %d.%d ", static_cast<int>(context.fileVersionMS >> 16),
                           static_cast<int>(context.fileVersionMS & 0xFFFF)));
     out.AddWrapped("Counters");
-    out.AddWrapped(Format("   Election   %9ld", data.ballotsCounted));
+    out.AddWrapped(CounterLine("   Election   ", Format("%9ld", data.totals.ballotsCounted)));
     out.AddWrapped("Report Time");
     out.AddWrapped(ReportTimeText(context.now));
     out.AddWrapped(kBlanks);
@@ -116,18 +87,17 @@ void AddHeading(CReportLines& out, CDaoDatabase& database, const ReportData& dat
     }
 }
 
-void AddRace(CReportLines& out, CDaoDatabase& database, const ReportData& data, const CReportOptions& o,
-             const CIssueSet& issue) {
+void AddRace(CReportLines& out, const ReportData& data, const CReportOptions& o, const CIssueSet& issue) {
     if (issue.m_MaxSelections < 1)
         ThrowInternalError();
-    const auto counted = data.issues.find(issue.m_IssueID);
-    const IssueCounts counts = counted == data.issues.end() ? IssueCounts{} : counted->second;
+    const auto counted = data.totals.issues.find(issue.m_IssueID);
+    const CTotalsSummary::Issue counts = counted == data.totals.issues.end() ? CTotalsSummary::Issue{} : counted->second;
     const auto found = data.choices.find(issue.m_IssueID);
     static const std::vector<std::int32_t> kNone;
     const std::vector<std::int32_t>& choices = found == data.choices.end() ? kNone : found->second;
     auto votesOf = [&](std::int32_t choice) {
-        const auto v = data.votes.find({issue.m_IssueID, choice});
-        return v == data.votes.end() ? 0L : v->second;
+        const auto v = data.totals.votes.find({issue.m_IssueID, choice});
+        return v == data.totals.votes.end() ? 0L : v->second;
     };
 
     out.AddWrapped(kStars);
@@ -139,29 +109,27 @@ void AddRace(CReportLines& out, CDaoDatabase& database, const ReportData& data, 
             allVotes += votesOf(choice);
         const long timesCounted =
             counts.over + (allVotes + counts.writeIns + counts.under) / issue.m_MaxSelections + counts.blank;
-        out.AddWrapped(Format("# RUNNING FOR       %4d", static_cast<int>(choices.size())));
-        out.AddWrapped(Format("# TO VOTE FOR       %4d", issue.m_MaxSelections));
+        out.AddWrapped(CounterLine("# RUNNING FOR       ", Format("%4d", static_cast<int>(choices.size()))));
+        out.AddWrapped(CounterLine("# TO VOTE FOR       ", Format("%4d", issue.m_MaxSelections)));
         out.AddWrapped(kBlanks);
-        out.AddWrapped(Format("# TIMES COUNTED     %4ld", timesCounted));
-        out.AddWrapped(Format("# TIMES BLANK VOTED %4ld", counts.blank));
-        out.AddWrapped(Format("# TIMES OVERVOTED   %4ld", counts.over));
-        out.AddWrapped(Format("# NUMBER UNDERVOTES %4ld", counts.under));
+        out.AddWrapped(CounterLine("# TIMES COUNTED     ", Format("%4ld", timesCounted)));
+        out.AddWrapped(CounterLine("# TIMES BLANK VOTED ", Format("%4ld", counts.blank)));
+        out.AddWrapped(CounterLine("# TIMES OVERVOTED   ", Format("%4ld", counts.over)));
+        out.AddWrapped(CounterLine("# NUMBER UNDERVOTES ", Format("%4ld", counts.under)));
     }
     if (issue.m_CanWriteIn)
-        out.AddWrapped(Format("# WRITE_INS         %4ld", counts.writeIns));
+        out.AddWrapped(CounterLine("# WRITE_INS         ", Format("%4ld", counts.writeIns)));
     for (std::int32_t choice : choices) {
         const auto name = data.names.find({issue.m_IssueID, choice});
         out.AddWrapped(CandidateLine(name == data.names.end() ? std::string() : name->second, votesOf(choice)));
     }
-    if (o.includeWriteInNames && counts.writeIns > 0) {
-        CWriteInSet writeIns(&database);
-        writeIns.OpenForBoundary(issue.m_IssueID, o.level1, o.level2, o.level3);
-        if (!writeIns.IsEOF()) {
-            out.AddWrapped("WRITE IN CANDIDATES");
-            int number = 0;
-            for (; !writeIns.IsEOF(); writeIns.MoveNext())
-                out.AddWrapped(Format("%2d) ", ++number) + writeIns.m_WriteInText);
-        }
+    const auto names = data.totals.writeInNames.find(issue.m_IssueID);
+    if (o.includeWriteInNames && counts.writeIns > 0 && names != data.totals.writeInNames.end() &&
+        !names->second.empty()) {
+        out.AddWrapped("WRITE IN CANDIDATES");
+        int number = 0;
+        for (const std::string& name : names->second)
+            out.AddWrapped(Format("%2d) ", ++number) + name);
     }
 }
 
@@ -214,12 +182,16 @@ void CReportLines::AddWrapped(const std::string& text) {
     } while (pos < text.size());
 }
 
+std::string CounterLine(std::string label, const std::string& count) {
+    if (label.size() + count.size() > kReportWidth)
+        label.resize(count.size() < kReportWidth ? kReportWidth - count.size() : 0);
+    return label + count;
+}
+
 std::string CandidateLine(const std::string& name, long votes) {
-    const std::string count = Format("%4ld", votes);
-    const std::size_t nameWidth = count.size() < kReportWidth ? kReportWidth - count.size() : 0;
-    std::string line = name.substr(0, nameWidth);
-    line.resize(nameWidth, ' ');
-    return line + count;
+    std::string label = name.substr(0, kReportWidth - 4);
+    label.resize(kReportWidth - 4, ' ');
+    return CounterLine(label, Format("%4ld", votes));
 }
 
 std::string ReportTimeText(std::time_t now) {
@@ -232,15 +204,15 @@ std::string ReportTimeText(std::time_t now) {
                   t.tm_min, t.tm_sec, t.tm_year + 1900);
 }
 
-std::vector<std::string> BuildTotalsReport(CDaoDatabase& database, const CReportOptions& options,
-                                           const CReportContext& context) {
-    const ReportData data = ReadData(database, options);
+std::vector<std::string> BuildTotalsReport(CDaoDatabase& database, const CTotalsSummary& totals,
+                                           const CReportOptions& options, const CReportContext& context) {
+    const ReportData data = ReadChoices(database, totals);
     CReportLines out;
     AddHeading(out, database, data, options, context);
     CIssueSet issue(&database);
     issue.OpenForBoundary(options.level1, options.level2, options.level3);
     for (; !issue.IsEOF(); issue.MoveNext())
-        AddRace(out, database, data, options, issue);
+        AddRace(out, data, options, issue);
     AddClosing(out);
     return out.Take();
 }

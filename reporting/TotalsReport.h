@@ -1,7 +1,7 @@
 #pragma once
 // The totals report as the roll printer prints it: lines of at most 24
-// characters, built from the totals tables of an election database after the
-// results files were accumulated into them. Before the polls open every
+// characters, built from the totals of the results files just accumulated
+// into the totals tables of an election database. Before the polls open every
 // counter is zero and the heading says so (the zero report); afterwards the
 // report lists every race of the chosen boundary with its counters and the
 // votes of each choice, then the certification text and signature lines.
@@ -14,6 +14,8 @@
 #include <ctime>
 #include <string>
 #include <vector>
+
+#include "election/TotalsSummary.h"
 
 class CDaoDatabase;
 
@@ -55,6 +57,11 @@ private:
     std::vector<std::string> m_lines;
 };
 
+// A counter's line: the label followed by the count, the label's end cut
+// where the two would pass the width, so the count keeps all its digits on
+// the line and ends in the last column.
+std::string CounterLine(std::string label, const std::string& count);
+
 // A choice's line: the name cut or filled so that the vote count, with all
 // its digits (at least four columns), ends in the last column.
 std::string CandidateLine(const std::string& name, long votes);
@@ -62,7 +69,15 @@ std::string CandidateLine(const std::string& name, long votes);
 // The local time as "%a %b %d %H:%M:%S %Y" with the C locale's names.
 std::string ReportTimeText(std::time_t now);
 
-// Builds the whole report from the totals tables of database. No [Election]
-// row, or a race whose MaxSelections is below 1, raises the internal error.
-std::vector<std::string> BuildTotalsReport(CDaoDatabase& database, const CReportOptions& options,
-                                           const CReportContext& context);
+// The levels of the options.
+inline CReportLevels LevelsOf(const CReportOptions& options) {
+    return CReportLevels{options.level1, options.level2, options.level3};
+}
+
+// Builds the whole report: the counts from totals (what the totals tables
+// say for the options' levels, as the results accumulation that wrote them
+// sums them), the election, its races and their choices from database. No
+// [Election] row, or a race whose MaxSelections is below 1, raises the
+// internal error.
+std::vector<std::string> BuildTotalsReport(CDaoDatabase& database, const CTotalsSummary& totals,
+                                           const CReportOptions& options, const CReportContext& context);

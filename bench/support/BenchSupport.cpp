@@ -1,5 +1,6 @@
 #include "bench/support/BenchSupport.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -90,16 +91,54 @@ void CRatioReporter::ReportRuns(const std::vector<Run>& runs) {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
         if (run.run_type == Run::RT_Iteration && run.iterations > 0 && !run.error_occurred)
-            m_seconds[run.run_name.function_name] = run.real_accumulated_time / static_cast<double>(run.iterations);
+            m_seconds[run.run_name.function_name].push_back(run.real_accumulated_time /
+                                                            static_cast<double>(run.iterations));
     }
 }
 
-double CRatioReporter::Ratio(const std::string& measured, const std::string& baseline) const {
-    const auto m = m_seconds.find(measured);
-    const auto b = m_seconds.find(baseline);
-    if (m == m_seconds.end() || b == m_seconds.end() || m->second <= 0 || b->second <= 0)
+double CRatioReporter::Median(const std::string& name) const {
+    const auto found = m_seconds.find(name);
+    if (found == m_seconds.end() || found->second.empty())
         return 0;
-    return m->second / b->second;
+    std::vector<double> times = found->second;
+    std::sort(times.begin(), times.end());
+    const std::size_t n = times.size();
+    return n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
+}
+
+double CRatioReporter::Ratio(const std::string& measured, const std::string& baseline) const {
+    const double m = Median(measured);
+    const double b = Median(baseline);
+    if (m <= 0 || b <= 0)
+        return 0;
+    return m / b;
+}
+
+void CRatioReporter::PrintRatio(const std::string& what, const std::string& measured, const std::string& againstWhat,
+                                const std::string& baseline, double aim) const {
+    const double ratio = Ratio(measured, baseline);
+    if (ratio <= 0) {
+        std::printf("%s: not measured\n", what.c_str());
+        return;
+    }
+    const auto runs = m_seconds.find(measured)->second.size();
+    std::printf("%s: %.2f x %s (aim: at most %.1f; medians of %zu interleaved runs)\n", what.c_str(), ratio,
+                againstWhat.c_str(), aim, runs);
+}
+
+void RunInterleaved(int& argc, char** argv, int repetitions, CRatioReporter& reporter) {
+    std::vector<std::string> flags = {argv[0], "--benchmark_repetitions=" + std::to_string(repetitions),
+                                      "--benchmark_enable_random_interleaving=true"};
+    for (int a = 1; a < argc; ++a)
+        flags.emplace_back(argv[a]);
+    std::vector<char*> args;
+    for (std::string& flag : flags)
+        args.push_back(flag.data());
+    int count = static_cast<int>(args.size());
+    args.push_back(nullptr);
+    benchmark::Initialize(&count, args.data());
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
 }
 
 }  // namespace benchsupport

@@ -73,17 +73,30 @@ bool BuildElection(const CElectionFolders& folders, const std::string& electionF
 // The header of the results files the record benchmarks write.
 CElectionHeader ExampleHeader();
 
-// Keeps the mean real time per iteration of every benchmark that ran without
-// an error, by its function name.
+// Keeps the real time per iteration of every run (every repetition) of every
+// benchmark that ran without an error, by its function name.
 class CRatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override;
 
-    // measured / baseline per iteration; 0 when either did not run.
+    // The median of measured's runs over the median of baseline's, per
+    // iteration; 0 when either did not run.
     double Ratio(const std::string& measured, const std::string& baseline) const;
+    // Prints "<what>: <ratio> x <baseline> (aim: at most <aim>)" with the
+    // number of runs the medians took.
+    void PrintRatio(const std::string& what, const std::string& measured, const std::string& againstWhat,
+                    const std::string& baseline, double aim) const;
 
 private:
-    std::map<std::string, double> m_seconds;
+    double Median(const std::string& name) const;
+    std::map<std::string, std::vector<double>> m_seconds;
 };
+
+// Runs the registered benchmarks with each one's repetitions interleaved in
+// random order with the others', so that a load that comes and goes on the
+// machine falls on the measured code and its baseline alike and the ratio of
+// medians holds still from one run of the program to the next. Flags on the
+// command line come after these and win.
+void RunInterleaved(int& argc, char** argv, int repetitions, CRatioReporter& reporter);
 
 }  // namespace benchsupport

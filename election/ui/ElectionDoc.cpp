@@ -305,19 +305,14 @@ int CElectionDoc::RunBuildElection() {
 void CElectionDoc::OpenOrBuildDatabase(const CElectionHeader& header, const DatabaseKeeper& keep) {
     if (!FileExists(m_electionFolder + "election.mdb"))
         BuildDatabase();
-    std::function<void(CDaoDatabase&)> restore;
     int result;
     for (;;) {
         OpenDatabase();
-        if (restore) {
-            restore(*m_database);
-            restore = nullptr;
-        }
         result = CheckDatabase(header);
         if (result != kDatabaseRebuild)
             break;
         if (keep)
-            restore = keep(*m_database);
+            keep(*m_database);
         CloseDatabase();
         BuildDatabase();
     }

@@ -89,9 +89,8 @@ public:
     enum { kDatabaseUsable = 0, kDatabaseRebuild = 1, kDatabaseRefused = 2 };
 
     // What a rebuild of the database keeps: called on the open database just
-    // before it is rebuilt, it returns what to put into the rebuilt one once
-    // that is open (an empty function when there is nothing to keep).
-    using DatabaseKeeper = std::function<std::function<void(CDaoDatabase&)>(CDaoDatabase&)>;
+    // before it is rebuilt.
+    using DatabaseKeeper = std::function<void(CDaoDatabase&)>;
     // Leaves "election.mdb" of the election folder open and checked against
     // the program and header, building it first when needed and rebuilding it
     // while the check asks for it (keep, when set, at each rebuild); throws
@@ -218,10 +217,9 @@ private:
     void ReadHeaderFromMedia(CElectionHeader& header) const;
     // Removes the new election's files from the medium, ignoring failures.
     void RemoveNewFilesFromMedia() const;
-    // The check-in station's voter history in the election folder's
-    // database, read now, and what puts it into a rebuilt database of the
-    // same election (nothing when there is none to read).
-    std::function<void(CDaoDatabase&)> KeepFolderVoterHistory();
+    // Sets the voter history of the election folder's database aside before
+    // the folder is emptied (nothing when the database cannot be opened).
+    void SetFolderVoterHistoryAside();
 
     std::string m_systemFolder;
     std::string m_mediaRoot;

@@ -6,17 +6,14 @@
 
 #include <sys/stat.h>
 
-#include <functional>
-#include <vector>
-
 #include "election/AuditFile.h"
 #include "election/ElectionInfo.h"
 #include "election/ElectionSet.h"
+#include "election/SetAsideVoterHistory.h"
 #include "election/util/APPException.h"
 #include "election/util/FileCopy.h"
 #include "election/util/FileUtils.h"
 #include "platform/DaoDatabase.h"
-#include "platform/DaoRecordset.h"
 #include "platform/MessageBox.h"
 
 namespace {
@@ -24,93 +21,6 @@ namespace {
 bool FileExists(const std::string& path) {
     struct stat info;
     return stat(path.c_str(), &info) == 0;
-}
-
-// Every row of the station's voter history, for keeping across a rebuild of
-// the election database.
-class CVoterHistoryRowsSet : public CDaoRecordset {
-public:
-    explicit CVoterHistoryRowsSet(CDaoDatabase* database) : CDaoRecordset(database) { m_nFields = 6; }
-    std::string m_VoterID;
-    std::int32_t m_ElectionID{0};
-    std::int32_t m_BallotID{0};
-    std::string m_VoteType;
-    std::int32_t m_Register_Line{0};
-    std::int32_t m_Election_Offical_ID{0};
-
-    std::string GetDefaultSQL() override { return "[Voter History]"; }
-    void DoFieldExchange(CDaoFieldExchange& fx) override {
-        fx.Long("[ElectionID]", m_ElectionID);
-        fx.Text("[VoterID]", m_VoterID);
-        fx.Long("[BallotID]", m_BallotID);
-        fx.Text("[VoteType]", m_VoteType);
-        fx.Long("[Register Line]", m_Register_Line);
-        fx.Long("[Election Offical ID]", m_Election_Offical_ID);
-    }
-};
-
-struct VoterHistoryRow {
-    std::string voterId, voteType;
-    std::int32_t electionId, ballotId, registerLine, officialId;
-};
-
-// The voter history of an open database and the election it belongs to.
-struct SavedVoterHistory {
-    std::int32_t electionId = 0;
-    std::vector<VoterHistoryRow> rows;
-};
-
-std::int32_t DatabaseElectionId(CDaoDatabase* database) {
-    CElectionSet election(database);
-    election.Open();
-    election.MoveFirst();
-    const std::int32_t id = election.m_ElectionID;
-    election.Close();
-    return id;
-}
-
-SavedVoterHistory ReadVoterHistory(CDaoDatabase* database) {
-    SavedVoterHistory saved;
-    saved.electionId = DatabaseElectionId(database);
-    CVoterHistoryRowsSet rows(database);
-    rows.Open();
-    for (; !rows.IsEOF(); rows.MoveNext())
-        saved.rows.push_back({rows.m_VoterID, rows.m_VoteType, rows.m_ElectionID, rows.m_BallotID,
-                              rows.m_Register_Line, rows.m_Election_Offical_ID});
-    rows.Close();
-    return saved;
-}
-
-void RestoreVoterHistory(CDaoDatabase* database, const SavedVoterHistory& saved) {
-    CVoterHistoryRowsSet rows(database);
-    rows.Open();
-    for (const VoterHistoryRow& row : saved.rows) {
-        rows.AddNew();
-        rows.m_VoterID = row.voterId;
-        rows.m_ElectionID = row.electionId;
-        rows.m_BallotID = row.ballotId;
-        rows.m_VoteType = row.voteType;
-        rows.m_Register_Line = row.registerLine;
-        rows.m_Election_Offical_ID = row.officialId;
-        rows.Update();
-    }
-    rows.Close();
-}
-
-// The voter history of the database about to be rebuilt, put back into the
-// rebuilt one when that holds the same election.
-std::function<void(CDaoDatabase&)> KeepVoterHistory(CDaoDatabase& database) {
-    SavedVoterHistory saved;
-    try {
-        saved = ReadVoterHistory(&database);
-    } catch (const CException&) {
-        // A database too old or broken to read its history has none to keep.
-        return {};
-    }
-    return [saved = std::move(saved)](CDaoDatabase& rebuilt) {
-        if (DatabaseElectionId(&rebuilt) == saved.electionId)
-            RestoreVoterHistory(&rebuilt, saved);
-    };
 }
 
 }  // namespace
@@ -152,16 +62,20 @@ bool CElectionDoc::ReadHeaderFromDatabase(CElectionHeader& header) {
     return true;
 }
 
-std::function<void(CDaoDatabase&)> CElectionDoc::KeepFolderVoterHistory() {
+void CElectionDoc::SetFolderVoterHistoryAside() {
     try {
         OpenDatabase();
     } catch (const CException&) {
         CloseDatabase();
-        return {};  // a database that cannot be opened has no history to keep
+        return;  // a database that cannot be opened has no history to keep
     }
-    std::function<void(CDaoDatabase&)> restore = KeepVoterHistory(*m_database);
+    try {
+        CSetAsideVoterHistory(m_electionFolder).Keep(*m_database);
+    } catch (...) {
+        CloseDatabase();
+        throw;
+    }
     CloseDatabase();
-    return restore;
 }
 
 int CElectionDoc::OpenCheckInElection() {
@@ -182,7 +96,6 @@ int CElectionDoc::OpenCheckInElection() {
         audit.AddEntry("**** START OF AUDIT FILE ****");
     };
 
-    std::function<void(CDaoDatabase&)> carriedHistory;
     if (!IsMdbInElectionFolder()) {
         emptyElectionFolder();
         while (!IsDldOnMedia()) {
@@ -200,9 +113,11 @@ int CElectionDoc::OpenCheckInElection() {
             Ask("Removable media does not match secondary.  Overwrite?", 1) == IDOK) {
             // A newer download of the same election replaces the copy, but
             // not the record of the cards already made: without it a voter
-            // who holds a card could get a second one unasked.
+            // who holds a card could get a second one unasked. It is set
+            // aside before the folder is emptied and carried into the new
+            // database once that is open.
             if (mediaHeader.ElectionID == localHeader.ElectionID)
-                carriedHistory = KeepFolderVoterHistory();
+                SetFolderVoterHistoryAside();
             emptyElectionFolder();
             takeElectionFromMedia(mediaHeader);
         } else {
@@ -223,11 +138,12 @@ int CElectionDoc::OpenCheckInElection() {
     audit->Open(CRedundantRecordFile::modeOpenExisting);
     m_auditLog = std::move(audit);
 
-    // A rebuild for the same election keeps the voter history: the cards
-    // already made must still be found.
-    OpenOrBuildDatabase(m_header, KeepVoterHistory);
-    if (carriedHistory)
-        carriedHistory(*m_database);
+    // A rebuild keeps the voter history set aside until the rebuilt database
+    // of the same election holds it: the cards already made must still be
+    // found, also after a replacement or rebuild that failed or was cut short.
+    CSetAsideVoterHistory setAside(m_electionFolder);
+    OpenOrBuildDatabase(m_header, [&setAside](CDaoDatabase& database) { setAside.Keep(database); });
+    setAside.CarryInto(*m_database);
 
     if (m_info)
         ThrowInternalError();

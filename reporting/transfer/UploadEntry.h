@@ -36,7 +36,7 @@ class CDownloadArchive;
 struct CIssueTally {
     std::int32_t timesCounted = 0;
     std::int32_t blank = 0;
-    std::int32_t overvotes = 0;  // never increased: the terminal allows no overvote
+    std::int32_t overvotes = 0;  // ballots with more choices than the issue allows
     std::int32_t undervotes = 0;
     bool operator==(const CIssueTally&) const = default;
 };

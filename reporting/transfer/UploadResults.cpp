@@ -37,32 +37,8 @@ private:
     std::string m_path;
 };
 
-using WriteIn = CUploadResults::WriteIn;
-
-void CollectWriteIns(CBallotRecord& ballot, std::size_t issueCount, std::vector<WriteIn>& writeIns) {
-    writeIns.clear();
-    std::string text;
-    std::int32_t issueIndex = 0;
-    std::uint8_t slot = 0, line = 0;
-    int lastLine = -1;
-    while (ballot.NextWriteIn(text, issueIndex, slot, line)) {
-        if (issueIndex < 0 || static_cast<std::size_t>(issueIndex) >= issueCount)
-            ThrowInternalError();
-        const bool sameWriteIn = !writeIns.empty() && issueIndex == writeIns.back().issueIndex &&
-                                 slot == writeIns.back().slot && line > lastLine;
-        if (sameWriteIn) {
-            if (!text.empty())
-                writeIns.back().text += writeIns.back().text.empty() ? text : " " + text;
-        } else {
-            writeIns.push_back({issueIndex, slot, text});
-        }
-        lastLine = line;
-    }
-}
-
+// Sets a bit of a vote-bit array sized for the ballot's positions.
 void SetBit(std::vector<std::uint8_t>& bits, std::size_t position) {
-    if (position / 8 >= bits.size())
-        bits.resize(position / 8 + 1, 0);
     bits[position / 8] |= static_cast<std::uint8_t>(1u << (position % 8));
 }
 
@@ -95,12 +71,8 @@ void CUploadResults::SetMaps(const CBallotIssuesMap& ballotIssues, const CIssueI
 }
 
 void CUploadResults::Index() {
-    m_ballotIndex.clear();
-    m_issueIndex.clear();
-    for (const auto& [id, ballot] : m_ballotIssues)
-        m_ballotIndex[id.GetValue()] = &ballot;
-    for (const auto& [id, info] : m_issueInfo)
-        m_issueIndex[id.GetValue()] = &info;
+    m_layouts.Build(m_ballotIssues, m_issueInfo);
+    m_tally.Prepare(m_layouts);
 }
 
 void CUploadResults::ReadDownloadKey(const std::string& electionFolder) {
@@ -131,7 +103,7 @@ void CUploadResults::AccumulateFile(const CElectionHeader& header, const std::st
         entry.ballots.reserve(static_cast<std::size_t>(count));
 
     file.BeginAccess(CRedundantRecordFile::mainCopy, CFile::modeRead);
-    int read = 0;
+    m_tally.Clear();
     try {
         CBallotRecord ballot;
         for (int n = 1; n <= count; ++n) {
@@ -143,12 +115,13 @@ void CUploadResults::AccumulateFile(const CElectionHeader& header, const std::st
                 status(2, text);
             }
             file.ReadBallot(n, ballot, CRedundantRecordFile::mainCopy);
-            AccumulateBallot(ballot, entry);
-            read = n;
+            AddBallot(ballot, entry);
         }
     } catch (...) {
-        // The entry carries what was read and claims nothing more.
-        entry.recordCount = read;
+        // The entry carries the ballots read before the failure, with their
+        // totals, and claims nothing more.
+        m_tally.WriteInto(entry, m_downloadKey);
+        entry.recordCount = static_cast<std::int32_t>(entry.ballots.size());
         try {
             file.EndAccess(CRedundantRecordFile::mainCopy);
         } catch (...) {
@@ -156,42 +129,40 @@ void CUploadResults::AccumulateFile(const CElectionHeader& header, const std::st
         }
         throw;
     }
-    entry.recordCount = read;
+    m_tally.WriteInto(entry, m_downloadKey);
+    entry.recordCount = static_cast<std::int32_t>(entry.ballots.size());
     file.EndAccess(CRedundantRecordFile::mainCopy);
 }
 
 void CUploadResults::AccumulateBallot(CBallotRecord& ballot, CUploadEntry& entry) {
-    const auto found = m_ballotIndex.find(ballot.BallotID);
-    if (found == m_ballotIndex.end()) {
+    m_tally.Clear();
+    AddBallot(ballot, entry);
+    m_tally.WriteInto(entry, m_downloadKey);
+}
+
+void CUploadResults::AddBallot(const CBallotRecord& ballot, CUploadEntry& entry) {
+    const bool counted = (ballot.flags & CBallotRecord::kNotCounted) == 0;
+    const CBallotStyleLayout* layout = m_layouts.Find(ballot.BallotID);
+    if (!layout) {
+        if (!counted)
+            return;  // passed over, as the count passes it over
         char text[64];
         std::snprintf(text, sizeof text, "Ballot %d does not exist", ballot.BallotID);
         throw CAPPException(text);
     }
-    const CBallotIssueArray& issues = found->second->Issues;
-    const std::size_t issueCount = static_cast<std::size_t>(issues.GetSize());
-    const bool counted = (ballot.flags & CBallotRecord::kNotCounted) == 0;
-    const CIdPair where(m_downloadKey, CId(ballot.Level2ID));
-
     // The whole ballot is read before anything is counted, so a ballot that
     // does not fit its issues adds nothing at all.
-    ballot.ResetCursors();
-    static const CIssueInfo kNoInfo;
-    Scratch& scratch = m_scratch;
-    scratch.infos.resize(issueCount);
-    scratch.regionStart.resize(issueCount);
-    scratch.marks.assign(issueCount, 0);
-    scratch.marked.clear();
-    std::size_t totalPositions = 0;
-    for (std::size_t i = 0; i < issueCount; ++i) {
-        const auto info = m_issueIndex.find(issues[i].IssueID);
-        scratch.infos[i] = info == m_issueIndex.end() ? &kNoInfo : info->second;
-        scratch.regionStart[i] = totalPositions;
-        totalPositions += static_cast<std::size_t>(scratch.infos[i]->Candidates.GetSize());
-        if (scratch.infos[i]->WriteInCandidate != -1 && scratch.infos[i]->MaxSelections > 0)
-            totalPositions += static_cast<std::size_t>(scratch.infos[i]->MaxSelections);
+    if (!m_choices.Read(ballot, *layout, m_layouts)) {
+        if (!counted)
+            return;
+        ThrowInternalError();
     }
+    // An entry carries at most 65,535 ballots: the next is refused before it
+    // counts anywhere.
+    if (entry.ballots.size() >= 0xFFFF)
+        ThrowInternalError();
 
-    CUploadBallot upload;
+    CUploadBallot& upload = entry.ballots.emplace_back();
     upload.key = m_downloadKey.GetValue();
     upload.Level2ID = ballot.Level2ID;
     upload.BallotID = ballot.BallotID;
@@ -200,50 +171,22 @@ void CUploadResults::AccumulateBallot(CBallotRecord& ballot, CUploadEntry& entry
     upload.flags = static_cast<std::uint16_t>(ballot.flags);
     upload.voterSerial = ballot.voterSerial;
     upload.voterText = ballot.challengedVoterText;
-    upload.voteBits.assign(totalPositions == 0 ? 1 : (totalPositions - 1) / 8 + 1, 0);
-
-    for (std::size_t i = 0; i < issueCount; ++i) {
-        const CCandidateArray& candidates = scratch.infos[i]->Candidates;
-        for (int c = 0; c < candidates.GetSize(); ++c) {
-            if (ballot.NextVoteBit()) {
-                SetBit(upload.voteBits, scratch.regionStart[i] + static_cast<std::size_t>(c));
-                scratch.marked.push_back(candidates[c].CandidateId);
-                ++scratch.marks[i];
-            }
-        }
+    // The bits show every mark and write-in the voter made.
+    const std::uint32_t positions = layout->positionCount;
+    upload.voteBits.assign(positions == 0 ? 1 : (positions - 1) / 8 + 1, 0);
+    for (std::size_t i = 0; i < layout->issues.size(); ++i) {
+        for (std::uint32_t mark : m_choices.Marks(i))
+            SetBit(upload.voteBits, layout->positionStart[i] + mark);
     }
+    for (const CBallotChoices::WriteIn& writeIn : m_choices.WriteIns())
+        SetBit(upload.voteBits, layout->positionStart[writeIn.issue] + writeIn.slot);
+    if (!counted)
+        return;
 
-    CollectWriteIns(ballot, issueCount, scratch.writeIns);
-    for (const WriteIn& writeIn : scratch.writeIns) {
-        const std::size_t i = static_cast<std::size_t>(writeIn.issueIndex);
-        const std::size_t regionEnd = i + 1 < issueCount ? scratch.regionStart[i + 1] : totalPositions;
-        const std::size_t at = scratch.regionStart[i] + writeIn.slot;
-        // A write-in lies in its issue's write-in places, which exist only for
-        // an issue with a write-in candidate.
-        if (scratch.infos[i]->WriteInCandidate == -1 || at >= regionEnd)
-            ThrowInternalError();
-        SetBit(upload.voteBits, at);
-        ++scratch.marks[i];
-        if (counted)
-            upload.writeIns.push_back({scratch.infos[i]->WriteInCandidate, writeIn.slot, writeIn.text});
+    for (const CBallotChoices::WriteIn& writeIn : m_choices.WriteIns()) {
+        if (!m_choices.Overvoted(writeIn.issue))
+            upload.writeIns.push_back(
+                {m_layouts.Issue(layout->issues[writeIn.issue]).WriteInCandidate, writeIn.slot, writeIn.text});
     }
-
-    if (counted) {
-        ++entry.ballotsCast[CIdTriple(where, CId(ballot.BallotID))];
-        for (int candidateId : scratch.marked)
-            ++entry.candidateVotes[CIdTriple(where, CId(candidateId))];
-        for (std::size_t i = 0; i < issueCount; ++i) {
-            CIssueTally& tally = entry.issueTallies[CIdTriple(where, CId(issues[i].IssueID))];
-            ++tally.timesCounted;
-            if (scratch.marks[i] == 0)
-                ++tally.blank;
-            else
-                tally.undervotes += scratch.infos[i]->MaxSelections - scratch.marks[i];
-        }
-        for (const CUploadWriteIn& writeIn : upload.writeIns)
-            ++entry.candidateVotes[CIdTriple(where, CId(writeIn.candidateId))];
-    }
-    if (entry.ballots.size() >= 0xFFFF)
-        ThrowInternalError();
-    entry.ballots.push_back(std::move(upload));
+    m_tally.Add(m_layouts, ballot, *layout, m_choices);
 }

@@ -1,21 +1,24 @@
 #pragma once
 // Preparing a results upload: every results file of the election folder
 // becomes one CUploadEntry, its counted ballots tallied exactly as the results
-// accumulation counts them (a write-in is one mark and one CUploadWriteIn,
-// however many lines its text has), every ballot kept with its vote bits.
+// accumulation counts them (both read a ballot through CBallotChoices: a
+// write-in is one mark and one CUploadWriteIn however many lines its text
+// has, an overvoted issue one overvote and nothing else), every ballot kept
+// with its vote bits.
 // No window: the upload dialog runs it on its worker thread, and the tests
 // and the benchmark run it directly.
 
 #include <functional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
+#include "election/BallotChoices.h"
 #include "election/BallotRecord.h"
 #include "election/ElectionHeader.h"
 #include "election/Id.h"
 #include "election/ResultsData.h"
 #include "reporting/transfer/UploadEntry.h"
+#include "reporting/transfer/UploadTally.h"
 
 class CDaoDatabase;
 class CDownloadData;
@@ -45,44 +48,34 @@ public:
     void SetDownloadKey(CId key) { m_downloadKey = key; }
     CId GetDownloadKey() const { return m_downloadKey; }
 
-    // Appends the entry of one results file of folder and fills it. A file
-    // that fails partway keeps the ballots read before the failure, its
-    // record count set to those, and the failure is thrown.
+    // Appends the entry of one results file of folder and fills it; its
+    // record count is the number of ballots it carries. A file that fails
+    // partway keeps the ballots read before the failure, and the failure is
+    // thrown.
     void AccumulateFile(const CElectionHeader& header, const std::string& folder, const std::string& name,
                         std::int32_t voteCenterId, const Status& status = {}, const Aborted& aborted = {});
-    // Adds one ballot to entry, whole or not at all: "Ballot %d does not
-    // exist" for a ballot the election does not know; vote bits or write-ins
-    // that do not fit the ballot's issues raise the internal error.
+    // Adds one ballot to entry, whole or not at all. A ballot kept out of
+    // the totals that cannot be sent (its BallotID unknown, or not fitting
+    // its issues) is passed over, as the results accumulation passes it
+    // over. Of a counted ballot, "Ballot %d does not exist" for a BallotID
+    // the election does not know, the internal error for one that does not
+    // fit its issues; the entry's 65,536th ballot raises the internal error.
     void AccumulateBallot(CBallotRecord& ballot, CUploadEntry& entry);
-
-    // One write-in as the ballot carries it: the entries of one issue and
-    // slot whose line numbers rise, joined as the results accumulation joins them.
-    struct WriteIn {
-        std::int32_t issueIndex = 0;
-        std::uint8_t slot = 0;
-        std::string text;
-    };
 
     std::vector<CUploadEntry>& Entries() { return m_entries; }
     const std::vector<CUploadEntry>& Entries() const { return m_entries; }
 
 private:
+    // Lays the ballot styles out once the maps are loaded.
+    void Index();
+    // Adds one ballot to entry and its totals to the tally.
+    void AddBallot(const CBallotRecord& ballot, CUploadEntry& entry);
+
     CBallotIssuesMap m_ballotIssues;
     CIssueInfoMap m_issueInfo;
-    // Look-ups by id into the two maps, made once per load.
-    std::unordered_map<int, const CBallotIssues*> m_ballotIndex;
-    std::unordered_map<int, const CIssueInfo*> m_issueIndex;
+    CBallotStyleLayouts m_layouts;
+    CUploadTally m_tally;  // the totals of the entry being filled
+    CBallotChoices m_choices;  // the ballot being added, kept to spare allocations
     CId m_downloadKey;
     std::vector<CUploadEntry> m_entries;
-    void Index();
-
-    // Working space of AccumulateBallot, kept between ballots.
-    struct Scratch {
-        std::vector<const CIssueInfo*> infos;
-        std::vector<std::size_t> regionStart;
-        std::vector<int> marks;
-        std::vector<int> marked;  // CandidateIds, in ballot order
-        std::vector<WriteIn> writeIns;
-    };
-    Scratch m_scratch;
 };

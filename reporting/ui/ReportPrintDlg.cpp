@@ -101,7 +101,7 @@ bool CReportPrintDlg::BuildLines() {
     context.now = m_clock ? m_clock() : std::time(nullptr);
     context.checkInStation = IsCheckInStation();
     context.counterBatchId = m_document->GetElectionHeader().CounterBatchId;
-    m_lines = BuildTotalsReport(database, m_options, context);
+    m_lines = BuildTotalsReport(database, accumulator.Summary(LevelsOf(m_options)), m_options, context);
     connection.Close();
     m_status1 = "Printing";
     RefreshStatus();

@@ -39,6 +39,16 @@ struct SimulatedRun : station::SimulatedStation {
         static_cast<QCheckBox*>(dialog->Control(CCheckInDlg::IDC_CHALLENGED))->setChecked(true);
         dialog->RunCommand([this] { dialog->OnChallengedVoter(); });
     }
+    // The voter comes back for another card and the worker answers No when
+    // asked: whether the station asked first (the card then stays blank).
+    void ExpectAnotherCard(const std::string& voterId, bool askedFirst) {
+        const std::string duplicate = "A card has already been created for this voter ID.  Do you wish to continue?";
+        reader->Insert(readersim::BlankCard(CardKind::MemoryCoded));
+        s.boxes.Answer(duplicate, IDNO);
+        Create(voterId);
+        EXPECT_EQ(s.boxes.Saw(duplicate), askedFirst);
+        EXPECT_EQ(CardInReader().type, askedFirst ? 0 : CCheckInDlg::kTypeVoter);
+    }
     std::string Levels() {
         return "Party--1, Level1-" + std::to_string(dialog->SelectedId(CCheckInDlg::IDC_LEVEL1)) +
                ", Level2-" + std::to_string(dialog->SelectedId(CCheckInDlg::IDC_LEVEL2)) + ", Level3--1";
@@ -82,11 +92,7 @@ TEST(StationCardTrail, AWrittenCardKeepsItsHistoryRowWhenItsAuditEntryFails) {
     EXPECT_EQ(static_cast<QLineEdit*>(run.dialog->Control(CCheckInDlg::IDC_VOTER_ID))->text(), "");
 
     // A second card for the same voter is asked about.
-    run.reader->Insert(readersim::BlankCard(CardKind::MemoryCoded));
-    run.s.boxes.Answer("A card has already been created for this voter ID.  Do you wish to continue?", IDNO);
-    run.Create("V7");
-    EXPECT_TRUE(run.s.boxes.Saw("A card has already been created for this voter ID.  Do you wish to continue?"));
-    EXPECT_EQ(run.CardInReader().type, 0);
+    run.ExpectAnotherCard("V7", true);
     run.dialog.reset();
     EXPECT_EQ(run.s.HistoryIds(), std::vector<std::string>{"V7/0"});
 }
@@ -118,7 +124,6 @@ TEST(StationCardTrail, ACardThatCannotBeDisabledAfterALostRegistrationBlockIsNot
 // voters who already hold cards are still found. Another election starts
 // with an empty history.
 TEST(StationCardTrail, ANewerDownloadOfTheSameElectionKeepsTheVoterHistory) {
-    const std::string duplicate = "A card has already been created for this voter ID.  Do you wish to continue?";
     struct Case {
         const char* name;
         int electionIdChange, versionChange;
@@ -148,10 +153,64 @@ TEST(StationCardTrail, ANewerDownloadOfTheSameElectionKeepsTheVoterHistory) {
         EXPECT_EQ(run.s.HistoryIds(), c.historyKept ? std::vector<std::string>{"V8/0"} : std::vector<std::string>{});
 
         // The voter comes back for a second card.
+        run.ExpectAnotherCard("V8", c.historyKept);
+    }
+}
+
+// The worker agrees to a newer download of the same election, and the
+// replacement fails once the folder is emptied: the download on the medium is
+// damaged (the build fails), or the medium is pulled (the copy fails). The
+// next opening, from a good medium, still finds the voters who hold cards;
+// another election opened next starts with an empty history.
+TEST(StationCardTrail, AReplacementThatFailsKeepsTheVoterHistoryForTheNextOpening) {
+    const std::string overwrite = "Removable media does not match secondary.  Overwrite?";
+    struct Case {
+        const char* name;
+        bool damaged;         // else the medium is pulled at the worker's OK
+        const char* failure;  // what the failed start shows
+        int nextElectionIdChange;
+        bool historyKept;
+    };
+    const Case cases[] = {
+        {"damaged download", true, "Build Database Failed", 0, true},
+        {"medium pulled", false, "Copy Backup Files Failed", 0, true},
+        {"damaged download, then another election", true, "Build Database Failed", 100, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimulatedRun run;
         run.reader->Insert(readersim::BlankCard(CardKind::MemoryCoded));
-        run.s.boxes.Answer(duplicate, IDNO);
         run.Create("V8");
-        EXPECT_EQ(run.s.boxes.Saw(duplicate), c.historyKept);
-        EXPECT_EQ(run.CardInReader().type, c.historyKept ? 0 : CCheckInDlg::kTypeVoter);
+        run.dialog.reset();
+
+        electiongen::Election newer = Sample("minimal");
+        newer.header.downloadVersion += 1;
+        run.s.EmptyMedia();
+        if (c.damaged) {
+            run.s.PutDamagedOnMedia(newer);
+        } else {
+            run.s.PutOnMedia(newer);
+            run.s.boxes.meanwhile = [&run, &overwrite](const std::string& text) {
+                if (text == overwrite)
+                    run.s.EmptyMedia();
+            };
+        }
+        run.s.boxes.Answer(overwrite, IDOK);
+        EXPECT_FALSE(run.s.Start("ANNIE"));
+        EXPECT_TRUE(run.s.boxes.Saw(overwrite));
+        EXPECT_TRUE(run.s.boxes.Saw(c.failure));
+        run.s.boxes.meanwhile = nullptr;
+
+        electiongen::Election next = newer;
+        next.header.electionId += c.nextElectionIdChange;
+        run.s.EmptyMedia();
+        run.s.PutOnMedia(next);
+        run.dialog = run.s.Start("ANNIE");
+        ASSERT_TRUE(run.dialog);
+        EXPECT_EQ(run.dialog->GetDocument()->GetElectionHeader().ElectionID, next.header.electionId);
+        EXPECT_EQ(run.s.HistoryIds(), c.historyKept ? std::vector<std::string>{"V8/0"} : std::vector<std::string>{});
+
+        // The voter comes back for a second card.
+        run.ExpectAnotherCard("V8", c.historyKept);
     }
 }

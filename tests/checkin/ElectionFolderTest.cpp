@@ -10,6 +10,7 @@
 
 #include "StationFixture.h"
 #include "election/ElectionInfo.h"
+#include "election/SetAsideVoterHistory.h"
 #include "election/ui/ElectionDoc.h"
 #include "election/util/APPException.h"
 #include "platform/MessageBox.h"
@@ -36,6 +37,25 @@ electiongen::Election OtherElection() {
     e.header.electionId += 100;
     e.header.description += " (recount)";
     return e;
+}
+
+// Runs statements on the election folder's database.
+void ExecuteOnFolderDatabase(Station& s, const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((s.ElectionFolder() + "election.mdb").c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+// The station opened once on the election, its database then given two
+// voters' history rows.
+void OpenWithHistory(Station& s, const electiongen::Election& e) {
+    s.EmptyMedia();
+    s.PutOnMedia(e);
+    CElectionDoc doc(s.system.folder(), s.media.folder(), s.ElectionFolder());
+    ASSERT_EQ(Open(s, doc), 1);
+    doc.CloseElection();
+    ExecuteOnFolderDatabase(s, "INSERT INTO [Voter History] (VoterID, ElectionID) VALUES ('V-1', 0), ('V-2', 0)");
 }
 
 std::string ErrorOf(const std::function<void()>& action) {
@@ -177,26 +197,92 @@ TEST(StationElection, RefusesDownloadsNotMadeForTheStation) {
     EXPECT_EQ(ErrorOf([&] { Open(t, other); }), "Unrecognized DLD");
 }
 
+// A rebuild for the same election (the database is of another program
+// version) keeps the voter history, also when the rebuild fails halfway (the
+// medium's download lacks a race's text) and the next opening builds from a
+// good medium.
 TEST(StationElection, ARebuildForTheSameElectionKeepsTheVoterHistory) {
+    const std::string rebuild = "Database Version Does Not Match App.  Rebuild?";
+    for (const bool firstBuildFails : {false, true}) {
+        SCOPED_TRACE(firstBuildFails ? "the first rebuild fails" : "the rebuild succeeds");
+        Station s;
+        OpenWithHistory(s, Sample("minimal"));
+        ExecuteOnFolderDatabase(s, "UPDATE [Version] SET Major = Major + 1");
+
+        s.boxes.Answer(rebuild, IDOK);
+        if (firstBuildFails) {
+            electiongen::Election refused = Sample("minimal");
+            refused.contests.at(1).texts.pop_back();
+            s.PutOnMedia(refused);
+            CElectionDoc failing(s.system.folder(), s.media.folder(), s.ElectionFolder());
+            EXPECT_EQ(ErrorOf([&] { Open(s, failing); }), "Build Database Failed");
+            EXPECT_TRUE(s.boxes.Saw(rebuild));
+            s.PutOnMedia(Sample("minimal"));
+        }
+        CElectionDoc doc(s.system.folder(), s.media.folder(), s.ElectionFolder());
+        ASSERT_EQ(Open(s, doc), 1);
+        EXPECT_TRUE(s.boxes.Saw(rebuild));
+        doc.CloseElection();
+        EXPECT_EQ(s.HistoryIds(), (std::vector<std::string>{"V-1/0", "V-2/0"}));
+    }
+}
+
+// The copy of the voter history set aside beside the election folder, as a
+// replacement or rebuild cut short by a crash leaves it: the next opening of
+// its election carries it into the database it opens or builds, once, and
+// removes it.
+TEST(StationElection, AnOpeningCarriesTheSetAsideHistoryOfItsElection) {
+    enum class CutShort { afterEmptying, afterBuilding, afterCarrying };
+    const std::pair<const char*, CutShort> cases[] = {
+        {"after the folder was emptied", CutShort::afterEmptying},
+        {"after the new database was built", CutShort::afterBuilding},
+        {"after the history was carried", CutShort::afterCarrying},
+    };
+    for (const auto& [name, cutShort] : cases) {
+        SCOPED_TRACE(name);
+        Station s;
+        OpenWithHistory(s, Sample("minimal"));
+        const std::string copy = CSetAsideVoterHistory(s.ElectionFolder()).PathFor(Sample("minimal").header.electionId);
+        fs::copy_file(s.ElectionFolder() + "election.mdb", copy);
+        if (cutShort == CutShort::afterEmptying)
+            fs::remove_all(s.ElectionFolder());
+        else if (cutShort == CutShort::afterBuilding)
+            ExecuteOnFolderDatabase(s, "DELETE FROM [Voter History]");
+
+        CElectionDoc doc(s.system.folder(), s.media.folder(), s.ElectionFolder());
+        ASSERT_EQ(Open(s, doc), 1);
+        doc.CloseElection();
+        EXPECT_EQ(s.HistoryIds(), (std::vector<std::string>{"V-1/0", "V-2/0"}));
+        EXPECT_FALSE(fs::exists(copy));
+    }
+}
+
+// Another election opened over a set-aside history starts with an empty one
+// and leaves the copy alone; the copy's own election takes it up when it is
+// opened again.
+TEST(StationElection, AnotherElectionLeavesTheSetAsideHistoryToItsElection) {
     Station s;
-    s.PutOnMedia(Sample("minimal"));
+    OpenWithHistory(s, Sample("minimal"));
+    const std::string copy = CSetAsideVoterHistory(s.ElectionFolder()).PathFor(Sample("minimal").header.electionId);
+    fs::copy_file(s.ElectionFolder() + "election.mdb", copy);
+    fs::remove_all(s.ElectionFolder());
+
+    s.EmptyMedia();
+    s.PutOnMedia(OtherElection());
     {
         CElectionDoc doc(s.system.folder(), s.media.folder(), s.ElectionFolder());
         ASSERT_EQ(Open(s, doc), 1);
     }
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open((s.ElectionFolder() + "election.mdb").c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db,
-                           "INSERT INTO [Voter History] (VoterID, ElectionID) VALUES ('V-1', 0), ('V-2', 0);"
-                           "UPDATE [Version] SET Major = Major + 1;",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    sqlite3_close(db);
+    EXPECT_EQ(s.HistoryIds(), std::vector<std::string>{});
+    EXPECT_TRUE(fs::exists(copy));
 
-    s.boxes.Answer("Database Version Does Not Match App.  Rebuild?", IDOK);
-    CElectionDoc doc(s.system.folder(), s.media.folder(), s.ElectionFolder());
-    ASSERT_EQ(Open(s, doc), 1);
-    EXPECT_TRUE(s.boxes.Saw("Database Version Does Not Match App.  Rebuild?"));
-    doc.CloseElection();
+    s.EmptyMedia();
+    s.PutOnMedia(Sample("minimal"));
+    s.boxes.Answer(kOverwrite, IDOK);
+    {
+        CElectionDoc doc(s.system.folder(), s.media.folder(), s.ElectionFolder());
+        ASSERT_EQ(Open(s, doc), 1);
+    }
     EXPECT_EQ(s.HistoryIds(), (std::vector<std::string>{"V-1/0", "V-2/0"}));
+    EXPECT_FALSE(fs::exists(copy));
 }

@@ -18,6 +18,11 @@
 #include "TestSupport.h"
 #include "election/BallotResultsFile.h"
 #include "election/ResultsAccumulator.h"
+#include "election/SummaryBallotsCastSet.h"
+#include "election/TotalsRows.h"
+#include "election/SummaryConsVotesSet.h"
+#include "election/SummaryIssueVotesSet.h"
+#include "election/WriteInSet.h"
 #include "election/ui/BuildElectionDlg.h"
 #include "election/ui/ElectionDoc.h"
 #include "election/util/APPException.h"
@@ -220,6 +225,10 @@ TEST(ResultsAccumulator, FailedFileAsksTheOfficialAndCancelLeavesEverythingZero)
         {"write-in of an issue the ballot lacks",
          {BallotSpec(1, {1, 0, 0, 0, 0}), BallotSpec(1, {1, 0, 0, 0, 0}, {{"X", 2, 0, 0}})},
          ExampleHeader(), "Internal Error"},
+        // Governor has two choices and one write-in place: slots 0 to 2.
+        {"write-in past its issue's places",
+         {BallotSpec(1, {1, 0, 0, 0, 0}), BallotSpec(1, {1, 0, 0, 0, 0}, {{"X", 0, 3, 0}})},
+         ExampleHeader(), "Internal Error"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -245,6 +254,43 @@ TEST(ResultsAccumulator, FailedFileAsksTheOfficialAndCancelLeavesEverythingZero)
             EXPECT_EQ(f.Value("SELECT COUNT(*) FROM [WriteIn]"), "0");
         }
     }
+}
+
+// The terminal's run reads its tables' rows while it reads the files, then
+// writes what changed. Another connection's write in between must not be
+// lost under rows read before it: they no longer stand, and are read again.
+TEST(ResultsAccumulator, RowsReadAheadGiveWayToAnotherConnectionsWrite) {
+    SmallFixture f;
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(f.database.path().c_str(), &other), SQLITE_OK);
+    sqlite3_busy_timeout(other, 10000);
+    auto writeAside = [&] {
+        ASSERT_EQ(sqlite3_exec(other, "UPDATE [Total Votes] SET [Total Votes] = 99 WHERE IssueID = 300", nullptr,
+                               nullptr, nullptr),
+                  SQLITE_OK);
+    };
+    const CTotalsRows rows = CTotalsRows::Read(*f.database.db());
+    EXPECT_TRUE(rows.IsCurrent(*f.database.db()));
+    writeAside();
+    EXPECT_FALSE(rows.IsCurrent(*f.database.db()));
+
+    // The tables hold the files' counts; then a run during which, while the
+    // official is asked about a file that fails, the other connection writes
+    // (after the rows read ahead, or between their tables: it waits for
+    // their reading). Rows read before that write would say nothing changed.
+    CElectionHeader other99 = ExampleHeader();
+    other99.ElectionID = 99;
+    f.WriteFile("a.brs", {BallotSpec(1, {1, 0, 0, 0, 0})}, other99);
+    f.WriteFile("b.brs", {BallotSpec(1, {1, 0, 0, 1, 0})});
+    ASSERT_TRUE(f.Accumulate());
+    CResultsAccumulator accumulator(*f.database.db(), ExampleHeader(), f.folder.folder(), [&](const std::string&, int) {
+        writeAside();
+        return IDOK;
+    });
+    ASSERT_TRUE(accumulator.Accumulate());
+    EXPECT_EQ(f.Votes(300, 1), "1");
+    EXPECT_EQ(f.Value("SELECT [Total Votes] FROM [Total Votes] WHERE IssueID = 300 AND ConsiderationID = 2"), "0");
+    sqlite3_close(other);
 }
 
 // The totals are written at the end of the run; when that write fails, the
@@ -273,6 +319,83 @@ TEST(ResultsAccumulator, CheckInStationAddsRowsForWhatTheFilesHold) {
               (std::vector<std::vector<std::string>>{
                   {"100", "101", "0", "0", "0"}, {"300", "101", "0", "0", "0"}, {"300", "201", "0", "0", "1"}}));
     EXPECT_EQ(f.Value("SELECT WriteInText FROM [WriteIn]"), "Ann");
+}
+
+namespace {
+
+// What the summary queries and the write-in list read back from the totals
+// tables for levels, without the issues and choices that count nothing.
+CTotalsSummary SummaryFromTables(CDaoDatabase& db, const CReportLevels& levels) {
+    CTotalsSummary summary;
+    {
+        CSummaryIssueVotesSet set(&db);
+        set.OpenForIssue(-1, levels.level1, levels.level2, levels.level3);
+        for (; !set.IsEOF(); set.MoveNext())
+            summary.issues[set.m_IssueID] = {set.m_SumOfTotal_Undervotes, set.m_SumOfTotal_Overvotes,
+                                             set.m_SumOfTotal_Blankvotes, set.m_CountOfWriteInText};
+    }
+    {
+        CSummaryConsVotesSet set(&db);
+        set.OpenForConsideration(-1, -1, levels.level1, levels.level2, levels.level3);
+        for (; !set.IsEOF(); set.MoveNext())
+            summary.votes[{set.m_IssueID, set.m_ConsiderationID}] += set.m_SumOfTotal_Votes;
+    }
+    {
+        CSummaryBallotsCastSet set(&db);
+        set.OpenForBallot(-1, levels.level1, levels.level2, levels.level3);
+        for (; !set.IsEOF(); set.MoveNext())
+            summary.ballotsCounted += set.m_SumOfBallotsCast;
+    }
+    {
+        CWriteInSet set(&db);
+        set.OpenForBoundary(-1, levels.level1, levels.level2, levels.level3);
+        for (; !set.IsEOF(); set.MoveNext())
+            summary.writeInNames[set.m_IssueID].push_back(set.m_WriteInText);
+    }
+    return summary;
+}
+
+CTotalsSummary WithoutZeros(CTotalsSummary summary) {
+    std::erase_if(summary.issues, [](const auto& i) { return i.second == CTotalsSummary::Issue{}; });
+    std::erase_if(summary.votes, [](const auto& v) { return v.second == 0; });
+    std::erase_if(summary.writeInNames, [](const auto& w) { return w.second.empty(); });
+    return summary;
+}
+
+}  // namespace
+
+// The report takes its counts from the run that wrote the tables: they are
+// what the summary queries read back, rows missing, doubled and of other
+// boundaries included, for every choice of levels.
+TEST(ResultsAccumulator, SummaryIsWhatTheSummaryQueriesReadBack) {
+    for (ProgramVariant variant : {ProgramVariant::Terminal, ProgramVariant::CheckIn}) {
+        SCOPED_TRACE(variant == ProgramVariant::Terminal ? "terminal" : "check-in station");
+        SmallFixture f(variant);
+        // A second row for one choice and one issue of 10/101, and none for
+        // Governor at 10/102.
+        f.database.db()->Execute("INSERT INTO [Total Votes] VALUES (100, 2, 10, 101, -1, 7)");
+        f.database.db()->Execute("INSERT INTO [Total Undervotes] VALUES (10, 101, -1, 100, 0, 0, 0)");
+        f.WriteFile("a.brs", {BallotSpec(1, {1, 0, 0, 1, 0}, {{"Ann", 1, 3, 0}, {"Lee", 1, 3, 1}}),
+                              BallotSpec(1, {0, 0, 1, 1, 1}), BallotSpec(1, {0, 1, 0, 0, 0}, {{"Bo", 1, 4, 0}}, 0, 102),
+                              BallotSpec(2, {0, 1, 0, 1}, {{"Cy", 0, 3, 0}}), BallotSpec(3, {1}, {}, 0, 201),
+                              BallotSpec(1, {1, 0, 1, 0, 0}, {}, 3)});
+        f.WriteFile("b.brs", {BallotSpec(1, {0, 1, 0, 0, 1}, {{"Di", 1, 3, 0}}, 2),
+                              BallotSpec(1, {0, 0, 0, 0, 0}, {}, 0, 102)});
+        CResultsAccumulator accumulator(*f.database.db(), ExampleHeader(), f.folder.folder(),
+                                        [](const std::string&, int) { return IDOK; });
+        ASSERT_TRUE(accumulator.Accumulate());
+        const CReportLevels choices[] = {{-1, -1, -1}, {10, -1, -1}, {10, 101, -1}, {10, 102, -1}, {20, 201, -1},
+                                         {10, 101, 5}, {-1, 101, -1}, {30, -1, -1}};
+        for (const CReportLevels& levels : choices) {
+            SCOPED_TRACE(std::to_string(levels.level1) + "/" + std::to_string(levels.level2) + "/" +
+                         std::to_string(levels.level3));
+            const CTotalsSummary fromTables = WithoutZeros(SummaryFromTables(*f.database.db(), levels));
+            EXPECT_EQ(WithoutZeros(accumulator.Summary(levels)), fromTables);
+            if (levels.level1 == -1 && levels.level2 == -1) {
+                EXPECT_GT(fromTables.writeInNames.size(), 0u);
+            }
+        }
+    }
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "../election/QueryRows.h"
 #include "ReportSupport.h"
 #include "election/Level1Set.h"
 #include "election/Level2Set.h"
@@ -381,4 +382,46 @@ TEST(TotalsReport, RaceWithoutSelectionsIsAnInternalError) {
     EXPECT_FALSE(fs::exists(dir / "r.txt"));
     const std::vector<std::string> audit = AuditTexts(e.doc);
     EXPECT_EQ(std::count(audit.begin(), audit.end(), CReportPrintDlg::kAuditText), 0);
+}
+
+// A station adding many terminals reaches counters of five digits and more:
+// every counter keeps all its digits on its own line, the count ending in
+// the last column as on the choice lines.
+TEST(TotalsReport, LargeCountersKeepTheirDigitsOnOneLine) {
+    OpenElection e("general", ProgramVariant::CheckIn);
+    ASSERT_TRUE(e.opened);
+    CDaoDatabase& db = *e.doc.GetDatabase();
+    CTotalsSummary totals;
+    totals.ballotsCounted = 99999;
+    for (const auto& row : testsupport::QueryRows(db.Handle(), "SELECT IssueID, CanWriteIn FROM [Issue]")) {
+        CTotalsSummary::Issue& issue = totals.issues[std::stoi(row[0])];
+        issue = {12345, 10000, 23456, row[1] != "0" ? 10000 : 0};
+    }
+    for (const auto& row : testsupport::QueryRows(db.Handle(), "SELECT IssueID, ConsiderationID FROM [Consideration]"))
+        totals.votes[{std::stoi(row[0]), std::stoi(row[1])}] = 10001;
+    db.Execute("UPDATE [Election] SET [VoteCenterId] = 12345");
+    CReportOptions options;
+    options.longReport = true;
+    CReportContext context;
+    context.checkInStation = true;
+    context.counterBatchId = 54321;
+    const std::vector<std::string> lines = BuildTotalsReport(db, totals, options, context);
+
+    for (const char* expected : {"VCenter:           12345", "Machine:           54321", "# TIMES OVERVOTED  10000",
+                                 "# NUMBER UNDERVOTES12345", "# TIMES BLANK VOTED23456", "# WRITE_INS        10000"})
+        EXPECT_TRUE(std::find(lines.begin(), lines.end(), expected) != lines.end()) << expected;
+    int counted = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_LE(lines[i].size(), kReportWidth) << lines[i];
+        // No line holds nothing but the digits wrapped away from their label.
+        EXPECT_FALSE(!lines[i].empty() && lines[i].find_first_not_of("0123456789") == std::string::npos)
+            << "line " << i << " after \"" << lines[i - 1] << '"';
+        if (lines[i].rfind("# TIMES COUNTED", 0) == 0) {
+            ++counted;
+            EXPECT_EQ(lines[i].size(), kReportWidth) << lines[i];
+            EXPECT_NE(lines[i].find_last_of(' '), std::string::npos);
+            EXPECT_GT(std::atol(lines[i].substr(lines[i].find_last_of(' ') + 1).c_str()), 10000) << lines[i];
+        }
+    }
+    EXPECT_GT(counted, 0);
 }

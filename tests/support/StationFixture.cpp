@@ -62,6 +62,8 @@ void WriteTerminalResults(const fs::path& media, const CElectionHeader& header, 
 
 int ScriptedBoxes::Show(const std::string& text, int firstButton) {
     shown.push_back(text);
+    if (meanwhile)
+        meanwhile(text);
     for (auto it = answers.begin(); it != answers.end(); ++it) {
         if (it->first == text) {
             const int answer = it->second;
@@ -163,6 +165,12 @@ long Station::Option(const std::string& name) const {
 
 void Station::PutOnMedia(const electiongen::Election& e, int version) {
     electiongen::WriteDownloadFile((media / "election.dld").string(), e, version);
+}
+
+void Station::PutDamagedOnMedia(const electiongen::Election& e) {
+    std::string download = electiongen::EncodeDownload(e, 5);
+    download.resize(download.size() / 2);
+    testsupport::WriteFileBytes(media / "election.dld", electiongen::GzipCompress(download));
 }
 
 void Station::EmptyMedia() {

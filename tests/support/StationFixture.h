@@ -8,6 +8,7 @@
 #include <array>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,10 +32,12 @@ void WriteTerminalResults(const std::filesystem::path& media, const CElectionHea
 
 // Answers boxes (message boxes and touch prompts) from a script: the first
 // queued answer whose text matches, else the box's first button. Every text
-// shown is kept in order.
+// shown is kept in order; meanwhile, when set, sees each text before it is
+// answered (what happens in the room while the box is up).
 struct ScriptedBoxes {
     std::vector<std::string> shown;
     std::deque<std::pair<std::string, int>> answers;
+    std::function<void(const std::string& text)> meanwhile;
     void Answer(const std::string& text, int button) { answers.push_back({text, button}); }
     int Show(const std::string& text, int firstButton);
     bool Saw(const std::string& text) const;
@@ -64,6 +67,9 @@ public:
 
     // The election's download (version 5 unless told) on the medium.
     void PutOnMedia(const electiongen::Election& e, int version = 5);
+    // The election's download cut short on the medium: its header reads, its
+    // tables do not.
+    void PutDamagedOnMedia(const electiongen::Election& e);
     void EmptyMedia();
 
     // A check-in dialog started as the program starts it; null with the

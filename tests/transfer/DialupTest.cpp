@@ -36,7 +36,6 @@ TEST(Dialup, DialsWithThePasswordOnlyInAPrivateFileAndHangsUp) {
     ASSERT_EQ(RasSetEntryProperties("OrvelHOST", {"555-0100", "Acme Fax"}), RAS_SUCCESS);
     const std::string entry = testsupport::ReadFileBytes(fs::path(dialler.peers) / "OrvelHOST");
     EXPECT_NE(entry.find("\"/dev/ttyUSB0\"\n"), std::string::npos);
-    EXPECT_NE(entry.find("ATDT555-0100"), std::string::npos);
     EXPECT_NE(entry.find("defaultroute\n"), std::string::npos);
 
     RasConnection connection;
@@ -48,11 +47,35 @@ TEST(Dialup, DialsWithThePasswordOnlyInAPrivateFileAndHangsUp) {
     EXPECT_EQ(dialler.Read("secret-text"), "user \"cedar\"\npassword \"s3cr\\\"et pass\"\n");
     EXPECT_EQ(entry.find("s3cr"), std::string::npos);
     EXPECT_EQ(connection.pppdPid, 999999);
+    EXPECT_EQ(dialler.DialCommand(), "ATDT555-0100");
 
     const fs::path secrets = fs::path(dialler.peers) / "OrvelHOST.secret";
     EXPECT_TRUE(fs::exists(secrets));
     EXPECT_EQ(RasHangUp(connection), RAS_SUCCESS);  // that pid is long gone: no error
     EXPECT_FALSE(fs::exists(secrets));
+}
+
+// Phone numbers as officials write them reach the modem's dial command
+// whole, and no character of them is read by a shell on the way.
+TEST(Dialup, PhoneNumbersAsOfficialsWriteThemAreDialledWhole) {
+    for (const std::string number :
+         {"(555) 123-4567", "555 1234", "9,,555-0100#", "*70, 1 (555) 010-0999", "+1 555 0100", "555`id`$(id)"}) {
+        SCOPED_TRACE(number);
+        testsupport::ScopedRegistryRoot registry;
+        StandInDialler dialler;
+        SetSetting(std::string(kProductKey) + "\\Modems", "Acme Fax", "/dev/ttyUSB0");
+        const RASCODE written = RasSetEntryProperties("OrvelHOST", {number, "Acme Fax"});
+        if (number.find('`') != std::string::npos) {
+            EXPECT_EQ(written, kRasInvalidEntry);  // no dial string has these
+            continue;
+        }
+        ASSERT_EQ(written, RAS_SUCCESS);
+        RasConnection connection;
+        ASSERT_EQ(RasDial({"OrvelHOST", number, "cedar", "pw"}, connection), RAS_SUCCESS)
+            << dialler.Read("connect-output");
+        EXPECT_EQ(dialler.DialCommand(), "ATDT" + number);
+        EXPECT_EQ(RasHangUp(connection), RAS_SUCCESS);
+    }
 }
 
 TEST(Dialup, FailuresNameTheirCauseAndLeaveNoSecretBehind) {

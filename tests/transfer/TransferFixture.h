@@ -11,6 +11,7 @@
 #include <fstream>
 #include <filesystem>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -124,8 +125,11 @@ struct ScriptedConfirm {
 };
 
 // A stand-in for pppd: records its arguments and the mode and contents of the
-// options file the peer entry names, writes a pid file, and exits with the
-// status in the file "status" (0 when missing).
+// options file the peer entry names, runs the peer entry's connect command
+// through the shell as pppd does (exit status 8 when it fails, as pppd's),
+// writes a pid file, and exits with the status in the file "status" (0 when
+// missing). The chat program it runs is a stand-in too: it records its
+// arguments and the script file it is given with -f.
 struct StandInDialler {
     testsupport::TempDir dir;
     std::string peers = dir.folder() + "peers/";
@@ -142,16 +146,71 @@ struct StandInDialler {
             << "secret=$(sed -n 's/^file \"\\(.*\\)\"$/\\1/p' \"$d/peers/$2\")\n"
             << "stat -c %a \"$secret\" > \"$d/secret-mode\"\n"
             << "cat \"$secret\" > \"$d/secret-text\"\n"
+            << "connect=$(sed -n 's/^connect \"\\(.*\\)\"$/\\1/p' \"$d/peers/$2\" | sed 's/\\\\\\(.\\)/\\1/g')\n"
+            << "/bin/sh -c \"$connect\" < /dev/null > \"$d/connect-output\" 2>&1 || exit 8\n"
             << "status=0; [ -f \"$d/status\" ] && status=$(cat \"$d/status\")\n"
             << "[ \"$status\" = 0 ] && echo 999999 > \"$d/run/ppp-$2.pid\"\n"
             << "exit $status\n";
         out.close();
         fs::permissions(script, fs::perms::owner_all);
+        const std::string chat = dir.folder() + "chat";
+        std::ofstream chatOut(chat);
+        chatOut << "#!/bin/sh\n"
+                << "d='" << dir.folder() << "'\n"
+                << "printf '%s\\n' \"$@\" > \"$d/chat-args\"\n"
+                << "while [ $# -gt 0 ]; do [ \"$1\" = -f ] && cp \"$2\" \"$d/chat-script\"; shift; done\n";
+        chatOut.close();
+        fs::permissions(chat, fs::perms::owner_all);
         SetSetting(kProductKey, "PppCommand", script);
+        SetSetting(kProductKey, "ChatCommand", chat);
         SetSetting(kProductKey, "PppPeersFolder", peers);
         SetSetting(kProductKey, "PppRunFolder", run);
     }
     std::string Read(const std::string& name) const { return testsupport::ReadFileBytes(dir / name); }
+
+    // The strings of the chat script as chat reads them: from its script
+    // file, or from its arguments after the options when it got none. Blanks
+    // and tabs part the strings, quotes (' or ") keep a string whole, and a
+    // line that starts with # is a comment.
+    std::vector<std::string> ChatStrings() const {
+        std::vector<std::string> strings;
+        if (!fs::exists(dir / "chat-script")) {
+            std::istringstream args(Read("chat-args"));
+            bool options = true;
+            for (std::string arg; std::getline(args, arg);) {
+                options = options && !arg.empty() && arg[0] == '-';
+                if (!options)
+                    strings.push_back(arg);
+            }
+            return strings;
+        }
+        std::istringstream lines(Read("chat-script"));
+        for (std::string line; std::getline(lines, line);) {
+            if (!line.empty() && line[0] == '#')
+                continue;
+            for (std::size_t i = 0; i < line.size();) {
+                if (line[i] == ' ' || line[i] == '\t') {
+                    ++i;
+                } else if (line[i] == '\'' || line[i] == '"') {
+                    const std::size_t end = line.find(line[i], i + 1);
+                    strings.push_back(line.substr(i + 1, end - i - 1));
+                    i = end == std::string::npos ? line.size() : end + 1;
+                } else {
+                    const std::size_t end = line.find_first_of(" \t", i);
+                    strings.push_back(line.substr(i, end - i));
+                    i = end == std::string::npos ? line.size() : end;
+                }
+            }
+        }
+        return strings;
+    }
+    // What chat sent the modem to dial: its string that starts with "ATD".
+    std::string DialCommand() const {
+        for (const std::string& s : ChatStrings())
+            if (s.rfind("ATD", 0) == 0)
+                return s;
+        return "<no dial command>";
+    }
 };
 
 

@@ -476,8 +476,7 @@ TEST(UploadEndToEnd, OverAModemTheTransferDialsFirstAndHangsUpAfter) {
         EXPECT_EQ(f.boxes.Texts(), c.boxes);
         // The entry was written from the election's phone number; the password
         // went only into the secrets file, which is gone again.
-        EXPECT_NE(testsupport::ReadFileBytes(fs::path(dialler.peers) / "OrvelHOST").find("ATDT555-0100"),
-                  std::string::npos);
+        EXPECT_EQ(dialler.DialCommand(), "ATDT555-0100");
         EXPECT_EQ(dialler.Read("args"), "call\nOrvelHOST\nupdetach\n");
         EXPECT_EQ(dialler.Read("secret-mode"), "600\n");
         EXPECT_EQ(dialler.Read("secret-text"), "user \"cedarfalls01\"\npassword \"vh-2026-cf\"\n");

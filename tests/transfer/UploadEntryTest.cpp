@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "../reporting/stream/MemoryFile.h"
 #include "HostSimulator.h"
 #include "TestSupport.h"
@@ -93,20 +95,27 @@ TEST(UploadEntry, VoteBitsAndTalliesOfOneBallot) {
         CBallotRecord ballot;
         std::uint8_t bits;
         std::vector<std::string> writeIns;  // texts of the write-in records
-        // Tallies of issues 10 and 20 as (blank, undervotes); votes of 31, 39, 42.
-        std::pair<int, int> issue10, issue20;
+        // Tallies of issues 10 and 20 as (blank, overvotes, undervotes); votes of 31, 39, 42.
+        std::tuple<int, int, int> issue10, issue20;
         int votes31, votes39, votes42;
     };
     const std::vector<Case> cases = {
         {"one of two in issue 10, the second candidate of issue 20", Ballot({1, 0, 0, 0, 1}), 0b1000001, {},
-         {0, 1}, {0, 0}, 1, 0, 1},
-        {"nothing marked: two blanks, no undervote", Ballot({0, 0, 0, 0, 0}), 0, {}, {1, 0}, {1, 0}, 0, 0, 0},
+         {0, 0, 1}, {0, 0, 0}, 1, 0, 1},
+        {"nothing marked: two blanks, no undervote", Ballot({0, 0, 0, 0, 0}), 0, {}, {1, 0, 0}, {1, 0, 0}, 0, 0, 0},
         {"a write-in in slot 3 sets the fourth bit", Ballot({0, 0, 0, 1, 0}, {{"Ann", 0, 3, 0}}), 0b0101000, {"Ann"},
-         {0, 1}, {0, 0}, 0, 1, 0},
+         {0, 0, 1}, {0, 0, 0}, 0, 1, 0},
         {"a write-in of two lines is one mark and one record",
-         Ballot({1, 0, 0, 0, 0}, {{"Ann", 0, 4, 0}, {"Lee", 0, 4, 1}}), 0b0010001, {"Ann Lee"}, {0, 0}, {1, 0}, 1, 1, 0},
+         Ballot({1, 0, 0, 0, 0}, {{"Ann", 0, 4, 0}, {"Lee", 0, 4, 1}}), 0b0010001, {"Ann Lee"}, {0, 0, 0}, {1, 0, 0},
+         1, 1, 0},
         {"two write-ins fill the two choices", Ballot({0, 0, 0, 0, 0}, {{"A", 0, 3, 0}, {"B", 0, 4, 0}}), 0b0011000,
-         {"A", "B"}, {0, 0}, {1, 0}, 0, 2, 0},
+         {"A", "B"}, {0, 0, 0}, {1, 0, 0}, 0, 2, 0},
+        // More marks than an issue allows: one overvote there and nothing
+        // else; the bits still show every mark.
+        {"both candidates of the vote-for-one issue", Ballot({1, 0, 0, 1, 1}), 0b1100001, {}, {0, 0, 1}, {0, 1, 0},
+         1, 0, 0},
+        {"three marks and a write-in in the vote-for-two issue", Ballot({1, 1, 1, 0, 1}, {{"Ann", 0, 3, 0}}),
+         0b1001111, {}, {0, 1, 0}, {0, 0, 0}, 0, 0, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -126,9 +135,10 @@ TEST(UploadEntry, VoteBitsAndTalliesOfOneBallot) {
         const CIdPair where(CId(kKey), CId(101));
         const CIssueTally t10 = entry.issueTallies[CIdTriple(where, CId(10))];
         const CIssueTally t20 = entry.issueTallies[CIdTriple(where, CId(20))];
-        EXPECT_EQ(std::make_pair(t10.blank, t10.undervotes), c.issue10);
-        EXPECT_EQ(std::make_pair(t20.blank, t20.undervotes), c.issue20);
+        EXPECT_EQ(std::make_tuple(t10.blank, t10.overvotes, t10.undervotes), c.issue10);
+        EXPECT_EQ(std::make_tuple(t20.blank, t20.overvotes, t20.undervotes), c.issue20);
         EXPECT_EQ(t10.timesCounted, 1);
+        EXPECT_EQ(t20.timesCounted, 1);
         EXPECT_EQ(entry.candidateVotes[CIdTriple(where, CId(31))], c.votes31);
         EXPECT_EQ(entry.candidateVotes[CIdTriple(where, CId(39))], c.votes39);
         EXPECT_EQ(entry.candidateVotes[CIdTriple(where, CId(42))], c.votes42);
@@ -236,6 +246,17 @@ TEST(UploadEntry, CountsAbove65535CannotBeCarried) {
     CUploadEntry entry;
     entry.ballots.resize(65536);
     EXPECT_THROW(entry.WriteTotals(out), CAPPException);
+
+    // The 65,536th ballot of an entry is refused before it counts anywhere.
+    CUploadResults results = MakeResults();
+    CUploadEntry full;
+    full.ballots.resize(65535);
+    CBallotRecord ballot = Ballot({1, 0, 0, 0, 1});
+    EXPECT_THROW(results.AccumulateBallot(ballot, full), CAPPException);
+    EXPECT_EQ(full.ballots.size(), 65535u);
+    EXPECT_EQ(full.ballotsCast.GetCount(), 0u);
+    EXPECT_EQ(full.issueTallies.GetCount(), 0u);
+    EXPECT_EQ(full.candidateVotes.GetCount(), 0u);
 }
 
 TEST(UploadEntry, CheckInStationTalliesALoadedTerminalsFileInItsLargerMaps) {
@@ -274,6 +295,9 @@ TEST(UploadEntry, CheckInStationTalliesALoadedTerminalsFileInItsLargerMaps) {
     SetProgramVariant(previous);
 }
 
+// A ballot the count passes over (kept out of the totals, of a ballot style
+// the election does not know) is passed over; one that would count ends the
+// file there, as it ends the results accumulation.
 TEST(UploadEntry, FileThatFailsPartwayKeepsOnlyTheBallotsRead) {
     testsupport::TempDir folder;
     CElectionHeader header;
@@ -287,8 +311,9 @@ TEST(UploadEntry, FileThatFailsPartwayKeepsOnlyTheBallotsRead) {
     {
         CBallotResultsFile file(header, folder.folder(), "");
         file.Open(CRedundantRecordFile::modeCreateFile);
-        for (int ballotId : {1, 1, 9, 1}) {  // the third ballot's BallotID is unknown
-            CBallotRecord ballot = Ballot({1, 0, 0, 0, 1});
+        const std::pair<int, int> ballots[] = {{1, 0}, {9, 3}, {1, 0}, {9, 0}, {1, 0}};  // BallotID, flags
+        for (const auto& [ballotId, flags] : ballots) {
+            CBallotRecord ballot = Ballot({1, 0, 0, 0, 1}, {}, flags);
             ballot.BallotID = ballotId;
             file.AppendBallot(ballot);
         }

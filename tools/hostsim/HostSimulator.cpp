@@ -1,5 +1,7 @@
 #include "HostSimulator.h"
 
+#include <algorithm>
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
@@ -503,14 +505,11 @@ Totals RecomputeTotals(const std::vector<BallotRecord>& ballots, const ElectionM
         };
         totals.ballotsCast[{b.key, b.level2Id, b.ballotId}] += 1;
         std::size_t start = 0;
+        std::vector<std::int32_t> overvotedWriteIns;  // write-in candidates of overvoted issues
         for (const HostIssue& issue : found->second) {
             int marks = 0;
-            for (std::size_t c = 0; c < issue.candidateIds.size(); ++c) {
-                if (bit(start + c)) {
-                    ++marks;
-                    totals.candidateVotes[{b.key, b.level2Id, issue.candidateIds[c]}] += 1;
-                }
-            }
+            for (std::size_t c = 0; c < issue.candidateIds.size(); ++c)
+                marks += bit(start + c) ? 1 : 0;
             std::size_t size = issue.candidateIds.size();
             if (issue.writeInCandidate != -1) {
                 for (int s = 0; s < issue.maxSelections; ++s)
@@ -519,17 +518,32 @@ Totals RecomputeTotals(const std::vector<BallotRecord>& ballots, const ElectionM
             }
             Tally& tally = totals.issueTallies[{b.key, b.level2Id, issue.issueId}];
             tally.timesCounted += 1;
-            if (marks == 0)
-                tally.blank += 1;
-            else
-                tally.undervotes += issue.maxSelections - marks;
+            if (marks > issue.maxSelections) {
+                // More marks than the issue allows: one overvote, nothing else.
+                tally.overvotes += 1;
+                overvotedWriteIns.push_back(issue.writeInCandidate);
+            } else {
+                for (std::size_t c = 0; c < issue.candidateIds.size(); ++c) {
+                    if (bit(start + c))
+                        totals.candidateVotes[{b.key, b.level2Id, issue.candidateIds[c]}] += 1;
+                }
+                if (marks == 0)
+                    tally.blank += 1;
+                else
+                    tally.undervotes += issue.maxSelections - marks;
+            }
             start += size;
         }
         if (b.voteBits.size() != (start == 0 ? 1 : (start - 1) / 8 + 1))
             note("ballot " + std::to_string(b.serial) + " carries " + std::to_string(b.voteBits.size()) +
                  " vote bytes");
-        for (const WriteInRecord& w : b.writeIns)
-            totals.candidateVotes[{b.key, b.level2Id, w.candidateId}] += 1;
+        for (const WriteInRecord& w : b.writeIns) {
+            if (w.candidateId != -1 &&
+                std::find(overvotedWriteIns.begin(), overvotedWriteIns.end(), w.candidateId) != overvotedWriteIns.end())
+                note("ballot " + std::to_string(b.serial) + " carries a write-in of an overvoted issue");
+            else
+                totals.candidateVotes[{b.key, b.level2Id, w.candidateId}] += 1;
+        }
     }
     return totals;
 }
