@@ -67,7 +67,7 @@ fuzz: sanitize-build unit-tests
 test: unit-tests sanitize-tests fuzz
 
 bench: build
-	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && echo "== $$b" && "$$b"; done; true
+	@for b in $(BUILD)/bench/bench_*; do [ -f "$$b" ] && [ -x "$$b" ] && echo "== $$b" && "$$b"; done; true
 
 # The demonstration build of the terminal, build/tools/demo/castwell-demo.
 demo: build
