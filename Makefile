@@ -17,7 +17,7 @@ FUZZ_SECONDS ?= 60
 # Debian packages the build, the tests and the fixtures need.
 PACKAGES := g++ clang libclang-rt-14-dev cmake ninja-build pkg-config \
 	qt6-base-dev libgl-dev libsqlite3-dev sqlite3 zlib1g-dev libasound2-dev libssl-dev \
-	fonts-liberation libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev \
+	fonts-liberation fonts-dejavu-core libfontconfig-dev libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev \
 	poppler-utils gzip python3 xauth espeak-ng \
 	xvfb libxtst-dev qt6-qpa-plugins
 
@@ -55,6 +55,7 @@ endef
 # The fuzz seeds are made afresh by each run, so no stale folder is left to fuzz.
 unit-tests: build
 	rm -rf $(BUILD)/artifacts/fuzz-seeds
+	tests/fonts/fetch-other-machine-fonts.sh $(BUILD)/other-machine-fonts || echo "Other fonts not fetched: their test is skipped."
 	$(call run_ctest,$(BUILD))
 
 sanitize-tests: sanitize-build

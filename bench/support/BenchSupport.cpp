@@ -9,11 +9,13 @@
 #include "election/ui/BuildElectionDlg.h"
 #include "election/ui/ElectionDoc.h"
 #include "platform/MessageBox.h"
+#include "platform/qt/FontSubstitutions.h"
 
 namespace benchsupport {
 
 CHeadlessApplication::OffscreenPlatform::OffscreenPlatform() {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    InstallFontSubstitutions();
 }
 
 CHeadlessApplication::CHeadlessApplication(int& argc, char** argv) : m_app(argc, argv) {

@@ -27,10 +27,11 @@ public:
     CHeadlessApplication(int& argc, char** argv);
 
 private:
+    // The offscreen platform and the programs' font configuration.
     struct OffscreenPlatform {
         OffscreenPlatform();
     };
-    OffscreenPlatform m_platform;  // before m_app: the platform is chosen when it is made
+    OffscreenPlatform m_platform;  // before m_app: both are read when it is made
     QApplication m_app;
 };
 

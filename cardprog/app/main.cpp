@@ -8,8 +8,8 @@
 #include "platform/qt/QtMessageBox.h"
 
 int main(int argc, char** argv) {
-    QApplication application(argc, argv);
     InstallFontSubstitutions();
+    QApplication application(argc, argv);
     InstallQtMessageBoxPresenter();
     CPassforgeApp theApp;
     return theApp.InitInstance();

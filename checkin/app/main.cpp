@@ -11,8 +11,8 @@
 
 int main(int argc, char** argv) {
     SetProgramVariant(ProgramVariant::CheckIn);
-    QApplication application(argc, argv);
     InstallFontSubstitutions();
+    QApplication application(argc, argv);
     InstallQtMessageBoxPresenter();
     std::vector<std::string> args(argv + 1, argv + argc);
     CRollwrightApp app;

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "platform/qt/DisplayDevice.h"
+#include "platform/qt/FontSubstitutions.h"
 #include "platform/qt/RtfReader.h"
 #include "platform/qt/RtfWriter.h"
 
@@ -26,6 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         static int argc = 1;
         static char name[] = "fuzz_rtf";
         static char* argv[] = {name, nullptr};
+        InstallFontSubstitutions();
         return new QGuiApplication(argc, argv);
     }();
     (void)app;

@@ -13,8 +13,8 @@
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QGuiApplication app(*argc, *argv);
     InstallFontSubstitutions();
+    static QGuiApplication app(*argc, *argv);
     return 0;
 }
 

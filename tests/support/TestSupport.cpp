@@ -47,7 +47,8 @@ ScopedRegistryRoot::~ScopedRegistryRoot() {
 }
 
 fs::path ArtifactPath(const std::string& name) {
-    fs::path path = fs::path(MARVESSA_ARTIFACTS_DIR) / name;
+    const char* chosen = std::getenv("MARVESSA_ARTIFACTS_DIR");
+    fs::path path = fs::path(chosen && *chosen ? chosen : MARVESSA_ARTIFACTS_DIR) / name;
     fs::create_directories(path.parent_path());
     return path;
 }

@@ -44,7 +44,9 @@ private:
     bool m_hadPrevious = false;
 };
 
-// build/artifacts/<name>: where tests leave files a person may want to inspect.
+// build/artifacts/<name>: where tests leave files a person may want to inspect
+// (the folder named by MARVESSA_ARTIFACTS_DIR instead, when it is set, so that
+// two runs can be compared).
 std::filesystem::path ArtifactPath(const std::string& name);
 
 // The source tree's root, for sample data under tools/ and tests/.

@@ -7,6 +7,7 @@
 #include <exception>
 
 #include "BallotRender.h"
+#include "platform/qt/FontSubstitutions.h"
 
 int main(int argc, char** argv) {
     if (argc < 4) {
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    InstallFontSubstitutions();
     QApplication app(argc, argv);
     int failures = 0;
     for (int i = 3; i < argc; ++i) {

@@ -17,9 +17,9 @@
 #include "terminal/CastwellApp.h"
 
 int main(int argc, char** argv) {
+    InstallFontSubstitutions();
     QApplication qtApp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Castwell"));
-    InstallFontSubstitutions();
     InstallQtMessageBoxPresenter();
 
     CCastwellApp app;

@@ -15,6 +15,7 @@
 
 #include "ballot/style/StyleSheet.h"
 #include "platform/Exception.h"
+#include "platform/qt/FontSubstitutions.h"
 
 namespace {
 
@@ -247,6 +248,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    InstallFontSubstitutions();
     QGuiApplication app(argc, argv);
     try {
         CStyleSheet sheet(std::string(argv[2]) == "checkin" ? ProgramVariant::CheckIn : ProgramVariant::Terminal);

@@ -34,9 +34,9 @@ int main(int argc, char** argv) {
     }
     const std::string config = KioskScreenConfig();
     setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).c_str(), 1);
+    InstallFontSubstitutions();
     QApplication app(argc, argv);
     std::filesystem::remove(config);
-    InstallFontSubstitutions();
     int failures = 0;
     for (int i = 3; i < argc; ++i) {
         try {

@@ -18,6 +18,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/qt/FontSubstitutions.h"
+
 namespace {
 
 // The 16 colours of the standard VGA palette.
@@ -133,6 +135,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    InstallFontSubstitutions();
     QGuiApplication app(argc, argv);
     const char* kind = argv[1];
     QByteArray bytes;
