@@ -52,6 +52,18 @@ std::vector<std::string> VoterLanguages(const std::string& sample) {
     return codes;
 }
 
+// Whether a ballot of the sample is for one party's voters: the party screen
+// is pictured on such an election.
+bool HasPartyBallots(const std::string& sample) {
+    const QJsonObject description =
+        ReadJson(testsupport::SourcePath("tools/elections/" + sample + ".json"));
+    for (const QJsonValue& ballot : description["ballots"].toArray()) {
+        if (ballot.toObject().contains("boundaryParty"))
+            return true;
+    }
+    return false;
+}
+
 struct Text {
     std::string text;
     Box ink, line;
@@ -163,6 +175,10 @@ TEST_P(ScreenPictures, EveryScreenReadsWell) {
         for (const char* screen : {"instructions", "ballot-p1", "record", "record-blank", "exit-recorded",
                                    "exit-cancelled"})
             expected.push_back(std::string("castwell-") + screen + "-" + language);
+    }
+    if (HasPartyBallots(sample)) {
+        for (const char* screen : {"party", "party-confirm"})
+            expected.push_back(std::string("castwell-") + screen + "-" + VoterLanguages(sample).front());
     }
     for (const std::string& screen : expected)
         EXPECT_TRUE(screens.count(screen)) << "no picture of " << screen;

@@ -59,6 +59,27 @@ CCardInHand::Card VoterCard(const electiongen::Election& election, int number) {
     return {kVoterCard, "V" + std::to_string(100000 + number), "9264", place.party, place.level1, place.level2, -1};
 }
 
+// The terminal, able to take an election whose ballot boundaries name parties
+// as an open primary. Build Election marks an election as an open primary only
+// when no boundary names a party, so no sample the generator writes reaches
+// the party screen; this is how its picture is taken on a party-ballot
+// election.
+class CPartyScreenApp : public CCastwellApp {
+public:
+    bool asOpenPrimary = false;
+
+protected:
+    bool ElectionIsOpenPrimary() const override { return asOpenPrimary || CCastwellApp::ElectionIsOpenPrimary(); }
+};
+
+bool BoundariesNameParties(const electiongen::Election& election) {
+    for (const electiongen::BallotBoundary& boundary : election.ballotBoundaries) {
+        if (boundary.party != 0)
+            return true;
+    }
+    return false;
+}
+
 class CTerminalTour {
 public:
     CTerminalTour(const electiongen::Election& election, const fs::path& buildFolder, const fs::path& work,
@@ -110,6 +131,8 @@ private:
     void WriteIn(CBallotView& view, QPoint choice, const std::string& language);
     void Finish(CBallotView& view, const std::string& language, bool marks);
     void LeaveExitScreen();
+    // A voter on the party screen, pictured with its confirmation.
+    void PartyScreenVoter();
     void ErrorScreen();
 
     const electiongen::Election& m_election;
@@ -117,7 +140,7 @@ private:
     CScreenCapture& m_capture;
     CCardInHand m_reader;
     CModalWatch m_modals;
-    std::unique_ptr<CCastwellApp> m_app;
+    std::unique_ptr<CPartyScreenApp> m_app;
     std::chrono::milliseconds m_now{1000000};
     int m_voters = 0;
     std::vector<std::string> m_problems;
@@ -148,7 +171,7 @@ void CTerminalTour::Install() {
 
 void CTerminalTour::Start() {
     CSplashWnd::EnableSplashScreen(false);
-    m_app = std::make_unique<CCastwellApp>();
+    m_app = std::make_unique<CPartyScreenApp>();
     m_app->SetWorkingFolder((m_work / "work").string() + "/");
     m_app->SetClock([this] { return m_now; });
     m_app->SetShutdownRunner([] { return 0; });
@@ -345,6 +368,27 @@ void CTerminalTour::Voter(std::size_t k, bool marks) {
     LeaveExitScreen();
 }
 
+void CTerminalTour::PartyScreenVoter() {
+    m_app->asOpenPrimary = true;
+    try {
+        m_reader.Insert(VoterCard(m_election, ++m_voters));
+        m_app->OnIdle(0);
+        CModalWatch::Settle();
+        if (m_app->GetViewState() == CCastwellApp::kLanguageChoice)
+            ChooseLanguage(0, false);
+        const std::string language = m_election.languages.at(0).code;
+        ChooseParty(language, true);
+        CVoterInstrView& instructions = Showing<CVoterInstrView>("the instructions");
+        Touch(instructions, Centre(*instructions.GetStartButton()));
+        Ballot(language, false);
+        LeaveExitScreen();
+    } catch (...) {
+        m_app->asOpenPrimary = false;
+        throw;
+    }
+    m_app->asOpenPrimary = false;
+}
+
 void CTerminalTour::ErrorScreen() {
     m_app->ReportFatalError("Error clearing passlet.");
     CErrorView& view = Showing<CErrorView>("the error screen");
@@ -395,6 +439,8 @@ void CTerminalTour::Run() {
                 }
             }
         }
+        if (BoundariesNameParties(m_election))
+            PartyScreenVoter();
         m_reader.OnRead({});
 
         Administrator(false);
