@@ -79,10 +79,16 @@ std::string Phrase(const std::string& key, const std::string& languageCode) {
         {"yes", {"Yes", "Sí", "Oui", "Sim"}},
         {"no", {"No", "No", "Non", "Não"}},
         {"writeIn", {"Write-in", "Candidato por escrito", "Candidat inscrit", "Candidato por escrito"}},
-        {"straightParty", {"Touch a party to vote for every candidate of that party in the partisan contests.",
-                           "Toque un partido para votar por todos sus candidatos en las contiendas partidistas.",
-                           "Touchez un parti pour voter pour tous ses candidats dans les scrutins partisans.",
-                           "Toque em um partido para votar em todos os seus candidatos nas disputas partidárias."}},
+        // A party's choice marks its candidates only where they are no more
+        // than a contest allows: the voter chooses the rest.
+        {"straightParty", {"Touch a party to vote for its candidates in the partisan contests. Where it has more "
+                           "candidates than a contest allows, choose them yourself.",
+                           "Toque un partido para votar por sus candidatos en las contiendas partidistas. Donde tenga "
+                           "más candidatos de los permitidos, elíjalos usted.",
+                           "Touchez un parti pour voter pour ses candidats dans les scrutins partisans. S'il en a plus "
+                           "qu'un scrutin n'en permet, choisissez-les vous-même.",
+                           "Toque em um partido para votar em seus candidatos nas disputas partidárias. Onde houver mais "
+                           "candidatos do que o permitido, escolha-os você."}},
     };
     auto it = phrases.find(key);
     if (it == phrases.end())
