@@ -277,12 +277,10 @@ private:
             group.entry.name = Ansi(FirstLanguageText(name));
             group.unused = Ansi(p.value("code", std::string()));
             group.color = ParseColor(p.value("color", json()), 0x808080);
-            // The party's text is the caption of its ballot's button on the
-            // party screen, set as the other button captions are.
             const json& text = p.contains("text") ? p["text"] : name;
             group.texts = PerLanguage(Mix(0x50000000u, static_cast<std::uint32_t>(group.entry.id)), true,
                                       [&](const Language& lang) {
-                                          return MakeRtf({Para(Ansi(Localized(text, lang)), true, true, kChoicePoints)});
+                                          return MakeRtf({Para(Ansi(Localized(text, lang)), false, false, kChoicePoints)});
                                       });
             if (p.contains("code"))
                 m_partyByCode[p["code"].get<std::string>()] = group.entry.id;
