@@ -14,6 +14,10 @@ CButtonElement::CButtonElement(const RECT& r, const std::string& caption, const 
                                CButtonStyle* style)
     : CTextElement(r, caption, UpText(style)), buttonStyle(style) {
     drawnKind = "button";
+    // A caption is the election's text, aligned for wherever else it is
+    // shown (a party's text is also the candidates' party line): on a
+    // button it stands in the middle.
+    across = CRtfRenderer::kCentredAcross;
 }
 
 int CButtonElement::SetState(CBallotWindow* window, int newState) {

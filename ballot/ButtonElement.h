@@ -1,6 +1,7 @@
 #pragma once
 // A touch button: a rich-text element whose face follows its state
-// (0 up, 1 pressed, 2 disabled). Pressing inside it presses it; releasing
+// (0 up, 1 pressed, 2 disabled), its caption centred across it whatever
+// the alignment of its paragraphs. Pressing inside it presses it; releasing
 // anywhere while pressed activates it.
 
 #include <QPoint>

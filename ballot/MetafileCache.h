@@ -14,6 +14,11 @@ struct CMetafileCacheEntry {
     uint32_t width = 0;   // twips
     int32_t height = 0;   // measured height, twips
     std::vector<int32_t> lineTops;  // top of each line, twips, at the renderer's scale
+    // Where the lines' text lies across the width, as their paragraphs align
+    // it: the leftmost left and the rightmost right, twips, at the renderer's
+    // scale, within 0 and width; both 0 for a text without any.
+    int32_t textLeft = 0;
+    int32_t textRight = 0;
     std::unique_ptr<CMetafile> metafile;
 
 private:

@@ -42,6 +42,7 @@ int CRtfFormatCtrl::FormatRange(CDisplayDevice& display, int widthTwips, int pag
     ReleaseRange();
     m_lineCount = 0;
     m_lineTops.clear();
+    m_textLeft = m_textRight = 0;
     if (widthTwips <= 0)
         return 0;
     m_layout.reset(document()->clone());
@@ -53,6 +54,7 @@ int CRtfFormatCtrl::FormatRange(CDisplayDevice& display, int widthTwips, int pag
     const bool empty = m_layout->characterCount() <= 1;
     qreal bottom = 0;
     bool pageFull = false;
+    QRectF textSpan;
     for (QTextBlock block = m_layout->begin(); block.isValid() && !pageFull; block = block.next()) {
         const QTextLayout* layout = block.layout();
         if (!layout)
@@ -70,11 +72,24 @@ int CRtfFormatCtrl::FormatRange(CDisplayDevice& display, int widthTwips, int pag
                 bottom = lineBottom;
                 ++m_lineCount;
                 m_lineTops.push_back(static_cast<int>(std::floor((top + line.y()) * kTwipsPerPixel + 1e-6)));
+                // Where the alignment put the line's text: it aligns the
+                // advance (the natural width may reach a pixel further), and
+                // a justified line fills the line. An empty line (a closing
+                // empty paragraph) holds no text.
+                const QRectF natural = line.naturalTextRect().translated(layout->position());
+                const qreal width = natural.width() >= line.width() ? line.width() : line.horizontalAdvance();
+                const QRectF text(natural.left(), natural.top(), width, natural.height());
+                if (text.width() > 0)
+                    textSpan = textSpan.isNull() ? text : textSpan.united(text);
             }
         }
     }
     if (empty)
         return 0;
+    if (!textSpan.isNull()) {
+        m_textLeft = static_cast<int>(std::lround(textSpan.left() * kTwipsPerPixel));
+        m_textRight = static_cast<int>(std::lround(textSpan.right() * kTwipsPerPixel));
+    }
     return static_cast<int>(std::ceil(bottom * kTwipsPerPixel - 1e-6));
 }
 

@@ -43,6 +43,11 @@ public:
     int GetLineCount() const { return m_lineCount; }
     // The top of each of those lines, in twips from the top of the text.
     const std::vector<int>& GetLineTops() const { return m_lineTops; }
+    // Across those lines, the left of the leftmost text and the right of the
+    // rightmost, in twips from the left of the page, where each line's
+    // paragraph alignment put it; both 0 when no line holds text.
+    int GetTextLeft() const { return m_textLeft; }
+    int GetTextRight() const { return m_textRight; }
 
     // The size the contents asked for at the last resize request.
     int GetRequestedWidth() const { return m_requestedWidth; }
@@ -59,6 +64,8 @@ private:
     std::unique_ptr<QTextDocument> m_layout;
     int m_lineCount = 0;
     std::vector<int> m_lineTops;
+    int m_textLeft = 0;
+    int m_textRight = 0;
     int m_requestedWidth = 0;
     int m_requestedHeight = 0;
 };

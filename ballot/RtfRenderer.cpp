@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <istream>
 #include <iterator>
@@ -187,9 +188,19 @@ const CMetafileCacheEntry* CRtfRenderer::Render(bool force) {
     tops.reserve(ctrl.GetLineTops().size());
     for (int top : ctrl.GetLineTops())
         tops.push_back(static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(top) * g_magnification / kUnity, INT32_MAX)));
+    // Text reaching past the page (a picture wider than a line) counts as
+    // filling it.
+    const auto across = [&](int twips) {
+        const int64_t scaled = static_cast<int64_t>(twips) * g_magnification / kUnity;
+        return static_cast<int32_t>(std::clamp<int64_t>(scaled, 0, m_width));
+    };
+    const int32_t textLeft = across(ctrl.GetTextLeft());
+    const int32_t textRight = across(ctrl.GetTextRight());
     ctrl.ReleaseRange();
     CMetafileCacheEntry* entry = cache.Insert(m_id, static_cast<uint32_t>(m_width), m_measuredHeight, std::move(metafile));
     entry->lineTops = std::move(tops);
+    entry->textLeft = textLeft;
+    entry->textRight = textRight;
     return entry;
 }
 
@@ -242,7 +253,21 @@ void CRtfRenderer::DrawSlice(QPainter& painter, const QRect& rect, int skipPixel
     painter.restore();
 }
 
-void CRtfRenderer::Draw(QPainter& painter, const QRect& rect, int verticalAlignment) {
+namespace {
+
+// Pixels to move a drawing played into rectWidth pixels so that the block of
+// its lines stands in the middle of them: half of what its text leaves free
+// on the right less what it leaves free on the left.
+int CentringShift(const CMetafileCacheEntry& entry, int rectWidth) {
+    if (entry.textRight <= entry.textLeft || entry.width == 0)
+        return 0;
+    const int64_t spare = static_cast<int64_t>(entry.width) - entry.textLeft - entry.textRight;
+    return static_cast<int>(std::llround(static_cast<double>(spare) * rectWidth / (2.0 * entry.width)));
+}
+
+}  // namespace
+
+void CRtfRenderer::Draw(QPainter& painter, const QRect& rect, int verticalAlignment, HorizontalPlacement across) {
     if (!m_active || m_width <= 0)
         return;
     const CMetafileCacheEntry* entry = CMetafileCache::Instance().Lookup(m_id, static_cast<uint32_t>(m_width));
@@ -268,7 +293,18 @@ void CRtfRenderer::Draw(QPainter& painter, const QRect& rect, int verticalAlignm
     }
     if (drawnHeight <= 0)
         return;
-    entry->metafile->Play(painter, QRect(rect.left(), static_cast<int>(top), rectWidth, static_cast<int>(drawnHeight)));
+    const QRect target(rect.left(), static_cast<int>(top), rectWidth, static_cast<int>(drawnHeight));
+    const int shift = across == kCentredAcross ? CentringShift(*entry, rectWidth) : 0;
+    if (shift == 0) {
+        entry->metafile->Play(painter, target);
+        return;
+    }
+    // Whatever the drawing holds beyond its text (a paragraph's shading)
+    // stays within the place it was laid out for.
+    painter.save();
+    painter.setClipRect(target, painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+    entry->metafile->Play(painter, target.translated(shift, 0));
+    painter.restore();
 }
 
 void CRtfRenderer::ReplaceToken(const std::string& token, const std::string& replacement) {

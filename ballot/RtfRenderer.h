@@ -22,6 +22,10 @@ class CRtfRenderer {
 public:
     enum StreamFormat { SF_TEXT = 1, SF_RTF = 2 };
     enum VerticalAlignment { kAlignTop = 0, kAlignBottom = 1, kAlignCenter = 2 };
+    // Across the rectangle: each line where its paragraph's alignment puts
+    // it, or the block of lines moved to the middle (their alignment among
+    // themselves kept).
+    enum HorizontalPlacement { kAsAligned = 0, kCentredAcross = 1 };
     // The height a text may take when only its width is given, in twips.
     static constexpr int kUnboundedHeight = 32767;
 
@@ -57,8 +61,10 @@ public:
     // drawn height is the smaller of the height plus 20 twips and the measured
     // height; a text shorter than the height moves down by the difference
     // (bottom) or half of it (centre). A rectangle with no width, or wider in
-    // pixels than the renderer's width in twips, draws nothing.
-    void Draw(QPainter& painter, const QRect& rect, int verticalAlignment);
+    // pixels than the renderer's width in twips, draws nothing. Centred
+    // across, a text that does not fill its width moves sideways by half what
+    // it leaves free, clipped to where it would have been drawn.
+    void Draw(QPainter& painter, const QRect& rect, int verticalAlignment, HorizontalPlacement across = kAsAligned);
 
     // The top of each line of the text at the current width, in twips from
     // the top of the text (formatting it when the cache has no drawing).

@@ -87,5 +87,5 @@ void CTextElement::Draw(QPainter& painter, const RECT& update) {
     const RECT content = GetContentRect();
     if (content.IsEmpty()) return;
     if (sliceSource) sliceSource->renderer.DrawSlice(painter, content.ToQRect(), sliceTop);
-    else renderer.Draw(painter, content.ToQRect(), CRtfRenderer::kAlignCenter);
+    else renderer.Draw(painter, content.ToQRect(), CRtfRenderer::kAlignCenter, across);
 }

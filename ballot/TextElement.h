@@ -57,6 +57,9 @@ public:
     CRtfRenderer renderer;
     // What the element is to whoever records the drawing ("text", "button").
     const char* drawnKind = "text";
+    // How the lines sit across the content area: as their paragraphs align
+    // them, or centred as a block (a button's caption).
+    CRtfRenderer::HorizontalPlacement across = CRtfRenderer::kAsAligned;
     // A piece: the element whose text it shows, and where its run of lines
     // starts in that text (pixels).
     CTextElement* sliceSource = nullptr;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QPainter>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -272,6 +273,122 @@ std::vector<int> InkRows(const QImage& image, int top, int bottom) {
                 break;
             }
     return rows;
+}
+
+// Columns [first, last] of area that hold anything but white; (-1, -1) when blank.
+std::pair<int, int> InkColumns(const QImage& image, const QRect& area) {
+    int first = -1, last = -1;
+    for (int x = area.left(); x <= area.right(); ++x)
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            if (image.pixel(x, y) != qRgb(255, 255, 255)) {
+                if (first < 0) first = x;
+                last = x;
+                break;
+            }
+    return {first, last};
+}
+
+// A caption in 24-point Arial with the paragraph alignment given ("ql", "qc", "qr").
+std::string Caption(const char* alignment, const char* text) {
+    return std::string("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\\pard\\") + alignment +
+           "\\fs48 " + text + "}";
+}
+
+// A button framed unevenly, so that its content area is off the middle of its rectangle.
+struct CaptionButton {
+    CGridStyle grid = Bands(15, 2, 2, 0, {10, 2, 40, 2});
+    CTextStyle text{&grid, nullptr, 5, 0, 1, 0};
+    CPicTextStyle up{nullptr, &text, 0};
+    CButtonStyle style{&up, &up, &up};
+    static constexpr RECT kRect{0, 0, 360, 120};
+
+    QImage Draw(CTextElement& element) const {
+        QImage image = MakeCanvas(kRect.right, kRect.bottom);
+        QPainter painter(&image);
+        element.Draw(painter, kRect);
+        return image;
+    }
+};
+
+// Whatever alignment its paragraph carries, a caption's ink stands in the
+// middle of the button's content area; a text element shows the same text as
+// it is aligned.
+TEST(DisplayElementsTest, ButtonCentresItsCaptionAcrossItsContentArea) {
+    struct Case {
+        const char* name;
+        const char* alignment;
+        int32_t magnification;
+    };
+    const Case cases[] = {
+        {"left-aligned", "ql", 65536},
+        {"right-aligned", "qr", 65536},
+        {"left-aligned, formatted under one and a half times the magnification", "ql", 3 * 65536 / 2},
+    };
+    const int32_t saved = CRtfRenderer::GetMagnification();
+    for (const Case& c : cases) {
+        CaptionButton fixture;
+        CRtfRenderer::SetMagnification(c.magnification);
+        CButtonElement button(CaptionButton::kRect, Caption(c.alignment, "Democratic"), "", &fixture.style);
+        CTextElement text(CaptionButton::kRect, Caption(c.alignment, "Democratic"), &fixture.text);
+        CRtfRenderer::SetMagnification(saved);
+        const QRect content = button.GetContentRect().ToQRect();
+        const auto [left, right] = InkColumns(fixture.Draw(button), content);
+        ASSERT_GE(left, 0) << c.name;
+        EXPECT_NEAR((left + right + 1) / 2.0, content.left() + content.width() / 2.0, 2.0) << c.name;
+        // The text element keeps the paragraph's alignment.
+        const auto [textLeft, textRight] = InkColumns(fixture.Draw(text), content);
+        if (c.alignment == std::string("ql")) EXPECT_LT(textLeft, content.left() + 5) << c.name;
+        else EXPECT_GT(textRight, content.right() - 5) << c.name;
+    }
+}
+
+// A caption that is centred already, or fills the button, is drawn where
+// its paragraph puts it.
+TEST(DisplayElementsTest, ButtonDrawsACaptionThatNeedsNoCentringAsATextElementDoes) {
+    struct Case {
+        const char* name;
+        std::string caption;
+    };
+    const Case cases[] = {
+        {"centred", Caption("qc", "Republican")},
+        {"centred as a screen makes its own captions", MakeRtfParagraph("Republican", 48)},
+        {"justified over two lines, the first filling the button",
+         Caption("qj", "Reform Alliance of the North and South")},
+    };
+    for (const Case& c : cases) {
+        CaptionButton fixture;
+        CButtonElement button(CaptionButton::kRect, c.caption, "", &fixture.style);
+        CTextElement text(CaptionButton::kRect, c.caption, &fixture.text);
+        EXPECT_EQ(fixture.Draw(button), fixture.Draw(text)) << c.name;
+    }
+}
+
+// A caption that wraps keeps its lines' alignment among themselves; the
+// block of lines is centred.
+TEST(DisplayElementsTest, ButtonCentresTheBlockOfAWrappedCaption) {
+    CaptionButton fixture;
+    CButtonElement button(CaptionButton::kRect, Caption("ql", "Reform Alliance of the North"), "",
+                          &fixture.style);
+    const QImage content = fixture.Draw(button).copy(button.GetContentRect().ToQRect());
+    const std::vector<int> rows = InkRows(content, 0, content.height());
+    ASSERT_FALSE(rows.empty());
+    // Lines are the runs of inked rows.
+    std::vector<QRect> lines;
+    int start = rows.front();
+    for (std::size_t i = 1; i <= rows.size(); ++i) {
+        if (i == rows.size() || rows[i] != rows[i - 1] + 1) {
+            const QRect band(0, start, content.width(), rows[i - 1] - start + 1);
+            const auto [left, right] = InkColumns(content, band);
+            lines.push_back(QRect(QPoint(left, band.top()), QPoint(right, band.bottom())));
+            if (i < rows.size()) start = rows[i];
+        }
+    }
+    ASSERT_EQ(lines.size(), 2u);
+    const QRect block = lines[0].united(lines[1]);
+    EXPECT_NEAR((block.left() + block.right() + 1) / 2.0, content.width() / 2.0, 2.0);
+    // Left-aligned lines still start together, and the shorter one is not centred on its own.
+    EXPECT_NEAR(lines[0].left(), lines[1].left(), 2);
+    EXPECT_GT(std::abs(lines[0].width() - lines[1].width()), 20);
 }
 
 TEST(DisplayElementsTest, ALabelLineOutsideThePaintedAreaDoesNotStopTheLinesBelowIt) {
