@@ -26,6 +26,7 @@
 #include "platform/DaoWorkspace.h"
 #include "platform/File.h"
 #include "platform/MessageBox.h"
+#include "platform/SqlFunction.h"
 
 namespace {
 
@@ -318,36 +319,13 @@ using CChangedRows = std::vector<std::pair<std::int64_t, std::array<int, 3>>>;
 //   RunCount(table, column, rowid): the row's new counter.
 // Tables: 0 [Total Undervotes] (columns: undervotes, overvotes, blanks),
 // 1 [Total Votes], 2 [Ballots Cast]. Registered on the connection for the life
-// of the object, callable only from statements run directly (never from a
-// view or trigger stored in the file).
+// of the object.
 class CChangedRowFunctions {
 public:
-    CChangedRowFunctions(CDaoDatabase& database, const std::array<CChangedRows, 3>& changes)
-        : m_database(database) {
-        Register("RunChanged", 2, &Changed, changes);
-        Register("RunCount", 3, &Count, changes);
-    }
-    ~CChangedRowFunctions() {
-        for (const auto& [name, arguments] : m_registered)
-            sqlite3_create_function_v2(m_database.Handle(), name, arguments, SQLITE_UTF8, nullptr, nullptr, nullptr,
-                                       nullptr, nullptr);
-    }
-    CChangedRowFunctions(const CChangedRowFunctions&) = delete;
-    CChangedRowFunctions& operator=(const CChangedRowFunctions&) = delete;
+    CChangedRowFunctions(CDaoDatabase& database, std::array<CChangedRows, 3>& changes)
+        : m_changed(database, "RunChanged", 2, &Changed, &changes), m_count(database, "RunCount", 3, &Count, &changes) {}
 
 private:
-    using Function = void (*)(sqlite3_context*, int, sqlite3_value**);
-
-    void Register(const char* name, int arguments, Function function, const std::array<CChangedRows, 3>& changes) {
-        const int rc = sqlite3_create_function_v2(m_database.Handle(), name, arguments,
-                                                  SQLITE_UTF8 | SQLITE_DIRECTONLY,
-                                                  const_cast<std::array<CChangedRows, 3>*>(&changes), function,
-                                                  nullptr, nullptr, nullptr);
-        if (rc != SQLITE_OK)
-            m_database.ThrowEngineError(rc);
-        m_registered.emplace_back(name, arguments);
-    }
-
     // The new counters of a table's row; null when it does not change.
     static const std::array<int, 3>* Find(sqlite3_context* context, sqlite3_value* table, sqlite3_value* rowid) {
         const auto& changes = *static_cast<const std::array<CChangedRows, 3>*>(sqlite3_user_data(context));
@@ -375,8 +353,8 @@ private:
         sqlite3_result_int(context, (*counts)[static_cast<std::size_t>(column)]);
     }
 
-    CDaoDatabase& m_database;
-    std::vector<std::pair<const char*, int>> m_registered;
+    CSqlFunction m_changed;
+    CSqlFunction m_count;
 };
 
 constexpr const char* kInsertWriteIn =

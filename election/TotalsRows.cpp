@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/DaoDatabase.h"
+#include "platform/SqlFunction.h"
 
 namespace {
 
@@ -36,34 +37,13 @@ std::int64_t QueryNumber(CDaoDatabase& database, const std::string& sql) {
     return sqlite3_column_int64(statement.get(), 0);
 }
 
-// A function that takes one table row per call into rows, registered on the
-// connection while its pass runs, callable only from statements run directly.
-class CRowCollector {
-public:
-    using Function = void (*)(sqlite3_context*, int, sqlite3_value**);
-
-    CRowCollector(CDaoDatabase& database, const char* name, int arguments, Function function, void* rows)
-        : m_database(database), m_name(name), m_arguments(arguments) {
-        const int rc = sqlite3_create_function_v2(database.Handle(), name, arguments, SQLITE_UTF8 | SQLITE_DIRECTONLY,
-                                                  rows, function, nullptr, nullptr, nullptr);
-        if (rc != SQLITE_OK)
-            database.ThrowEngineError(rc);
-    }
-    ~CRowCollector() {
-        sqlite3_create_function_v2(m_database.Handle(), m_name, m_arguments, SQLITE_UTF8, nullptr, nullptr, nullptr,
-                                   nullptr, nullptr);
-    }
-    CRowCollector(const CRowCollector&) = delete;
-    CRowCollector& operator=(const CRowCollector&) = delete;
-
-    // Runs the pass: one statement that calls the function for every row.
-    void Run(const std::string& sql) { QueryNumber(m_database, sql); }
-
-private:
-    CDaoDatabase& m_database;
-    const char* m_name;
-    int m_arguments;
-};
+// A pass over a table: one statement that hands every row to a function of
+// ours, registered on the connection while the pass runs.
+void RunPass(CDaoDatabase& database, const char* function, int arguments, CSqlFunction::Function collect,
+             void* rows, const std::string& sql) {
+    const CSqlFunction registered(database, function, arguments, collect, rows);
+    QueryNumber(database, sql);
+}
 
 CTotalsRows::IssueRow IssueRowOf(sqlite3_value** argv) {
     return {sqlite3_value_int64(argv[0]), ReadKeyId(argv[1]), ReadKeyId(argv[2]), ReadKeyId(argv[3]),
@@ -122,21 +102,15 @@ CTotalsRows CTotalsRows::Read(CDaoDatabase& database) {
     rows.m_dataVersion = DataVersion(database);
     const std::int64_t count = QueryNumber(database, "SELECT COUNT(*) FROM [Total Votes]");
     rows.m_votes.reserve(static_cast<std::size_t>(count > 0 ? count : 0));
-    {
-        CRowCollector collect(database, "CollectIssueRow", 8, &Collect<IssueRow, IssueRowOf>, &rows.m_issues);
-        collect.Run("SELECT COUNT(CollectIssueRow(rowid, [Level1ID], [Level2ID], [Level3ID], [IssueID], "
-                    "[Total Undervotes], [Total Overvotes], [Total Blankvotes])) FROM [Total Undervotes]");
-    }
-    {
-        CRowCollector collect(database, "CollectVotesRow", 7, &Collect<VotesRow, VotesRowOf>, &rows.m_votes);
-        collect.Run("SELECT COUNT(CollectVotesRow(rowid, [Level1ID], [Level2ID], [Level3ID], [IssueID], "
-                    "[ConsiderationID], [Total Votes])) FROM [Total Votes]");
-    }
-    {
-        CRowCollector collect(database, "CollectCastRow", 6, &Collect<CastRow, CastRowOf>, &rows.m_cast);
-        collect.Run("SELECT COUNT(CollectCastRow(rowid, [Level1ID], [Level2ID], [Level3ID], [BallotID], "
-                    "[BallotsCast])) FROM [Ballots Cast]");
-    }
+    RunPass(database, "CollectIssueRow", 8, &Collect<IssueRow, IssueRowOf>, &rows.m_issues,
+            "SELECT COUNT(CollectIssueRow(rowid, [Level1ID], [Level2ID], [Level3ID], [IssueID], "
+            "[Total Undervotes], [Total Overvotes], [Total Blankvotes])) FROM [Total Undervotes]");
+    RunPass(database, "CollectVotesRow", 7, &Collect<VotesRow, VotesRowOf>, &rows.m_votes,
+            "SELECT COUNT(CollectVotesRow(rowid, [Level1ID], [Level2ID], [Level3ID], [IssueID], "
+            "[ConsiderationID], [Total Votes])) FROM [Total Votes]");
+    RunPass(database, "CollectCastRow", 6, &Collect<CastRow, CastRowOf>, &rows.m_cast,
+            "SELECT COUNT(CollectCastRow(rowid, [Level1ID], [Level2ID], [Level3ID], [BallotID], "
+            "[BallotsCast])) FROM [Ballots Cast]");
     // A pass over a table visits it in rowid order; the order is made sure of.
     SortByRowid(rows.m_issues);
     SortByRowid(rows.m_votes);

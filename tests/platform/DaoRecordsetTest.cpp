@@ -13,6 +13,7 @@
 #include "platform/DaoRecordset.h"
 #include "platform/DaoWorkgroup.h"
 #include "platform/DaoWorkspace.h"
+#include "platform/SqlFunction.h"
 
 namespace {
 
@@ -357,4 +358,32 @@ TEST_F(DaoTest, ExecuteRunsOneStatementWithNamedValuesAndTransactionsRollBack) {
     EXPECT_EQ(RawScalar(m_file, "SELECT COUNT(*) FROM [Sample Rows]"), "1");
 }
 
+// A function of the program's own: a statement it runs calls it, a trigger
+// or view stored in the file cannot, and it is gone once its object is.
+TEST_F(DaoTest, ProgramFunctionsRunOnlyFromTheProgramsOwnStatementsAndOnlyWhileTheyLive) {
+    AddRow(1, "one");
+    int calls = 0;
+    const CSqlFunction::Function count = [](sqlite3_context* context, int, sqlite3_value**) {
+        ++*static_cast<int*>(sqlite3_user_data(context));
+        sqlite3_result_int(context, 42);
+    };
+    {
+        const CSqlFunction function(m_database, "Counted", 0, count, &calls);
+        m_database.Execute("UPDATE [Sample Rows] SET [Small] = Counted() WHERE [Id] = 1");
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(RawScalar(m_file, "SELECT [Small] FROM [Sample Rows] WHERE [Id] = 1"), "42");
+
+        RawExec(m_file, "CREATE TRIGGER [Counted On Update] AFTER UPDATE OF [Name] ON [Sample Rows] BEGIN "
+                        "UPDATE [Sample Rows] SET [Extra] = Counted(); END;"
+                        "CREATE VIEW [Counted View] AS SELECT Counted() AS [Value];");
+        EXPECT_NE(ErrorCodeOf([&] { m_database.Execute("UPDATE [Sample Rows] SET [Name] = 'two'"); }), 0);
+        EXPECT_NE(ErrorCodeOf([&] { m_database.Execute("DELETE FROM [Sample Rows] WHERE [Id] IN "
+                                                       "(SELECT [Value] FROM [Counted View])"); }),
+                  0);
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(RawScalar(m_file, "SELECT [Name] FROM [Sample Rows] WHERE [Id] = 1"), "one");
+    }
+    EXPECT_NE(ErrorCodeOf([&] { m_database.Execute("UPDATE [Sample Rows] SET [Small] = Counted()"); }), 0);
+    EXPECT_EQ(calls, 1);
+}
 }  // namespace
