@@ -500,7 +500,7 @@ void CResultsAccumulator::InsertTotalsRows() {
     CPreparedStatement castRow(m_database,
                                "INSERT INTO [Ballots Cast] ([BallotID], [Level1ID], [Level2ID], [Level3ID], "
                                "[BallotsCast]) VALUES (?, ?, ?, ?, ?)");
-    CPreparedStatement writeIn(m_database, kInsertWriteIn);
+    std::vector<CWriteInRow> writeIns;
     for (const auto& [key, boundary] : m_run.ToTotalsMap(m_layouts)) {
         for (const auto& [issueId, totals] : boundary.Issues) {
             const int issue = issueId.GetValue();
@@ -508,11 +508,8 @@ void CResultsAccumulator::InsertTotalsRows() {
             issueRow.Bind(5, totals.Under).Bind(6, totals.Over).Bind(7, totals.Blank).Run();
             if (totals.WriteIns.GetSize() > 0)
                 m_run.NoteWriteInsWritten(key, issue);
-            for (int w = 0; w < totals.WriteIns.GetSize(); ++w) {
-                writeIn.Bind(1, totals.WriteIns[w].BallotID).Bind(2, issue);
-                writeIn.Bind(3, key.Level1ID).Bind(4, key.Level2ID).Bind(5, key.Level3ID);
-                writeIn.Bind(6, totals.WriteIns[w].Text).Run();
-            }
+            for (int w = 0; w < totals.WriteIns.GetSize(); ++w)
+                writeIns.push_back(CWriteInRow{totals.WriteIns[w].BallotID, issue, key, totals.WriteIns[w].Text});
             for (const auto& [considerationId, count] : totals.Votes) {
                 voteRow.Bind(1, issue).Bind(2, considerationId.GetValue());
                 voteRow.Bind(3, key.Level1ID).Bind(4, key.Level2ID).Bind(5, key.Level3ID).Bind(6, count).Run();
@@ -523,5 +520,6 @@ void CResultsAccumulator::InsertTotalsRows() {
             castRow.Bind(5, count).Run();
         }
     }
+    InsertWriteIns(m_database, writeIns);
     m_run.NoteOneRowEach();
 }
