@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "election/ElectionSet.h"
+#include "election/VoterHistorySet.h"
 #include "election/util/APPException.h"
 #include "election/util/FileCopy.h"
 #include "platform/DaoDatabase.h"
@@ -16,26 +17,14 @@
 
 namespace {
 
-// Every row of the station's voter history.
-class CVoterHistoryRowsSet : public CDaoRecordset {
+// Every row of the station's voter history: the history's record set
+// without its filter.
+class CVoterHistoryRowsSet : public CVoterHistorySet {
 public:
-    explicit CVoterHistoryRowsSet(CDaoDatabase* database) : CDaoRecordset(database) { m_nFields = 6; }
-    std::string m_VoterID;
-    std::int32_t m_ElectionID{0};
-    std::int32_t m_BallotID{0};
-    std::string m_VoteType;
-    std::int32_t m_Register_Line{0};
-    std::int32_t m_Election_Offical_ID{0};
+    explicit CVoterHistoryRowsSet(CDaoDatabase* database) : CVoterHistorySet(database) { m_nParams = 0; }
 
     std::string GetDefaultSQL() override { return "[Voter History]"; }
-    void DoFieldExchange(CDaoFieldExchange& fx) override {
-        fx.Long("[ElectionID]", m_ElectionID);
-        fx.Text("[VoterID]", m_VoterID);
-        fx.Long("[BallotID]", m_BallotID);
-        fx.Text("[VoteType]", m_VoteType);
-        fx.Long("[Register Line]", m_Register_Line);
-        fx.Long("[Election Offical ID]", m_Election_Offical_ID);
-    }
+    void DoFieldExchange(CDaoFieldExchange& fx) override { ExchangeRow(fx); }
 };
 
 struct VoterHistoryRow {
@@ -129,6 +118,17 @@ void AddRowsTogether(CDaoDatabase& database, const std::vector<VoterHistoryRow>&
     }
 }
 
+// Adds the rows of the copy at path that database, holding held, lacks, then
+// removes the copy: the history is in the database now, and a copy that
+// stays (a crash in between) is carried again harmlessly.
+void CarryCopy(CDaoDatabase& database, const std::string& path, const std::vector<VoterHistoryRow>& held) {
+    const std::vector<VoterHistoryRow> missing = RowsMissingFrom(held, ReadCopy(path, *database.GetWorkspace()));
+    if (!missing.empty())
+        AddRowsTogether(database, missing);
+    unlink(path.c_str());
+    CFile::TrySyncParentFolder(path);
+}
+
 }  // namespace
 
 CSetAsideVoterHistory::CSetAsideVoterHistory(std::string electionFolder)
@@ -143,27 +143,23 @@ std::string CSetAsideVoterHistory::PathFor(std::int32_t electionId) const {
 
 void CSetAsideVoterHistory::Keep(CDaoDatabase& database) {
     std::int32_t electionId = 0;
+    std::vector<VoterHistoryRow> held;
     try {
         electionId = DatabaseElectionId(database);
-        ReadRows(database);
+        held = ReadRows(database);
     } catch (const CException&) {
         // A database too old or broken to read its history has none to keep.
         return;
     }
-    CarryInto(database);
-    if (!CopyFileReplacing(database.GetName(), PathFor(electionId)))
+    const std::string path = PathFor(electionId);
+    if (CFile::GetStatus(path))
+        CarryCopy(database, path, held);
+    if (!CopyFileReplacing(database.GetName(), path))
         throw CAPPException("Copy Backup Files Failed");
 }
 
 void CSetAsideVoterHistory::CarryInto(CDaoDatabase& database) {
     const std::string path = PathFor(DatabaseElectionId(database));
-    if (!CFile::GetStatus(path))
-        return;
-    const std::vector<VoterHistoryRow> kept = ReadCopy(path, *database.GetWorkspace());
-    const std::vector<VoterHistoryRow> missing = RowsMissingFrom(ReadRows(database), kept);
-    if (!missing.empty())
-        AddRowsTogether(database, missing);
-    // The history is in the database now; a copy that stays is carried again harmlessly.
-    unlink(path.c_str());
-    CFile::TrySyncParentFolder(path);
+    if (CFile::GetStatus(path))
+        CarryCopy(database, path, ReadRows(database));
 }

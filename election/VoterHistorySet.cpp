@@ -10,13 +10,17 @@ std::string CVoterHistorySet::GetDefaultSQL() {
 }
 
 void CVoterHistorySet::DoFieldExchange(CDaoFieldExchange& fx) {
+    ExchangeRow(fx);
+    fx.SetFieldType(CDaoFieldExchange::param);
+    fx.Text("VoterIDParam", m_VoterIDParam);
+    fx.Long("ElectionIDParam", m_ElectionIDParam);
+}
+
+void CVoterHistorySet::ExchangeRow(CDaoFieldExchange& fx) {
     fx.Text("[VoterID]", m_VoterID);
     fx.Long("[ElectionID]", m_ElectionID);
     fx.Long("[BallotID]", m_BallotID);
     fx.Text("[VoteType]", m_VoteType);
     fx.Long("[Register Line]", m_Register_Line);
     fx.Long("[Election Offical ID]", m_Election_Offical_ID);
-    fx.SetFieldType(CDaoFieldExchange::param);
-    fx.Text("VoterIDParam", m_VoterIDParam);
-    fx.Long("ElectionIDParam", m_ElectionIDParam);
 }

@@ -23,4 +23,8 @@ public:
 
     std::string GetDefaultSQL() override;
     void DoFieldExchange(CDaoFieldExchange& fx) override;
+
+protected:
+    // The six columns of a row, without the parameters.
+    void ExchangeRow(CDaoFieldExchange& fx);
 };
