@@ -40,6 +40,10 @@ CCardWaitDlg::~CCardWaitDlg() {
 }
 
 bool CCardWaitDlg::eventFilter(QObject* watched, QEvent* event) {
+    // Every event of the program passes here while the box is up: only a
+    // window's showing or hiding is looked at further.
+    if (event->type() != QEvent::Show && event->type() != QEvent::Hide)
+        return false;
     auto* window = qobject_cast<QWidget*>(watched);
     if (!window || window == this || !window->isWindow() || !window->isModal())
         return false;
