@@ -1,5 +1,7 @@
 #include "checkin/LoadResultsDlg.h"
 
+#include "platform/FileCalls.h"
+
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -143,16 +145,16 @@ void CLoadResultsDlg::OnLoad() {
     }
     SetStatus("Loading results for " + name);
     const std::string working = name + kLoadingSuffix;
-    unlink((folder + working).c_str());
+    FileCalls::Remove(folder + working);
     try {
         if (!CopyFileReplacing(media + CElectionDoc::kResultsFile, folder + working))
             throw CAPPException("Error copying main file - " + name);
         ReadResultsHeader(*m_pDoc, folder, working);
-        if (rename((folder + working).c_str(), target.c_str()) != 0)
+        if (FileCalls::Rename(folder + working, target) != 0)
             throw CAPPException("Error copying main file - " + name);
         CFile::SyncParentFolder(target);
     } catch (...) {
-        unlink((folder + working).c_str());
+        FileCalls::Remove(folder + working);
         throw;
     }
     SetStatus("");
@@ -163,7 +165,7 @@ void CLoadResultsDlg::OnDelete() {
     for (QListWidgetItem* item : m_list->selectedItems()) {
         const int index = item->data(Qt::UserRole).toInt();
         if (index >= 0 && index < static_cast<int>(m_names.size()))
-            unlink((m_pDoc->GetElectionFolder() + m_names[index]).c_str());
+            FileCalls::Remove(m_pDoc->GetElectionFolder() + m_names[index]);
     }
     RefreshList();
 }

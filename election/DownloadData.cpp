@@ -1,5 +1,7 @@
 #include "election/DownloadData.h"
 
+#include "platform/FileCalls.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <stdlib.h>
@@ -233,7 +235,7 @@ void CDownloadData::ExtractEmbeddedFile(CDownloadArchive& archive) {
         ThrowInternalError();
 
     std::string tempPath = m_reportScriptPath + ".XXXXXX";
-    int fd = mkstemp(tempPath.data());
+    int fd = FileCalls::MakeTemporary(tempPath);
     if (fd < 0)
         CFileException::ThrowErrno(errno, m_reportScriptPath);
     // The finished file is read by the reports like any file the system writes.
@@ -263,11 +265,11 @@ void CDownloadData::ExtractEmbeddedFile(CDownloadArchive& archive) {
 
         target.Flush();
         target.Close();
-        if (::rename(tempPath.c_str(), m_reportScriptPath.c_str()) != 0)
+        if (FileCalls::Rename(tempPath, m_reportScriptPath) != 0)
             CFileException::ThrowErrno(errno, m_reportScriptPath);
     } catch (...) {
         target.Abort();
-        ::unlink(tempPath.c_str());
+        FileCalls::Remove(tempPath);
         throw;
     }
 

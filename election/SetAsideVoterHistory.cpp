@@ -1,5 +1,7 @@
 #include "election/SetAsideVoterHistory.h"
 
+#include "platform/FileCalls.h"
+
 #include <unistd.h>
 
 #include <map>
@@ -125,7 +127,7 @@ void CarryCopy(CDaoDatabase& database, const std::string& path, const std::vecto
     const std::vector<VoterHistoryRow> missing = RowsMissingFrom(held, ReadCopy(path, *database.GetWorkspace()));
     if (!missing.empty())
         AddRowsTogether(database, missing);
-    unlink(path.c_str());
+    FileCalls::Remove(path);
     CFile::TrySyncParentFolder(path);
 }
 

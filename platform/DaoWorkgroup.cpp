@@ -1,10 +1,13 @@
 #include "platform/DaoWorkgroup.h"
 
+#include "platform/FileCalls.h"
+
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
 #include <cstdio>
+#include <fcntl.h>
 #include <fstream>
 #include <sstream>
 #include <strings.h>
@@ -71,15 +74,13 @@ void WriteWorkgroupFile(const std::string& path, const std::string& user, const 
     text << kMagic << "\nuser " << user << "\nkdf " << kKdf << ' ' << kIterations << "\nsalt " << ToHex(salt)
          << "\nhash " << ToHex(DeriveKey(password, salt, kIterations)) << "\n";
     std::string temporary = path + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << text.str();
-        out.flush();
-        if (!out)
-            ThrowDaoException(daoWorkgroupUnusable, "The workgroup file '" + path + "' could not be written.");
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        ::unlink(temporary.c_str());
+    const int fd = FileCalls::Open(temporary, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const std::string bytes = text.str();
+    const bool written = fd >= 0 && FileCalls::WriteAll(fd, bytes.data(), bytes.size()) && FileCalls::Sync(fd) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    if (!written || FileCalls::Rename(temporary, path) != 0) {
+        FileCalls::Remove(temporary);
         ThrowDaoException(daoWorkgroupUnusable, "The workgroup file '" + path + "' could not be written.");
     }
 }

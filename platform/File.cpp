@@ -1,5 +1,7 @@
 #include "platform/File.h"
 
+#include "platform/FileCalls.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -26,10 +28,7 @@ bool CFile::Open(const std::string& path, unsigned flags, CFileException* error)
         else if (!(flags & modeNoTruncate))
             oflags |= O_TRUNC;
     }
-    int fd;
-    do {
-        fd = ::open(path.c_str(), oflags, 0644);
-    } while (fd < 0 && errno == EINTR);
+    const int fd = FileCalls::Open(path, oflags, 0644);
     if (fd < 0) {
         if (error)
             *error = CFileException(CFileException::ErrnoToException(errno), errno, path);
@@ -81,7 +80,7 @@ void CFile::Write(const void* buffer, std::uint32_t count) {
     const auto* in = static_cast<const char*>(buffer);
     std::uint32_t done = 0;
     while (done < count) {
-        ssize_t put = ::write(m_fd, in + done, count - done);
+        ssize_t put = FileCalls::Write(m_fd, in + done, count - done);
         if (put < 0) {
             if (errno == EINTR)
                 continue;
@@ -118,16 +117,12 @@ std::uint64_t CFile::GetLength() const {
 }
 
 void CFile::SetLength(std::uint64_t length) {
-    int result;
-    do {
-        result = ::ftruncate(m_fd, static_cast<off_t>(length));
-    } while (result != 0 && errno == EINTR);
-    if (result != 0)
+    if (FileCalls::Truncate(m_fd, static_cast<off_t>(length)) != 0)
         ThrowLastError();
 }
 
 void CFile::Flush() {
-    if (::fsync(m_fd) != 0)
+    if (FileCalls::Sync(m_fd) != 0)
         ThrowLastError();
 }
 
@@ -141,32 +136,15 @@ bool CFile::GetStatus(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0;
 }
 
-namespace {
-std::string ParentFolderOf(const std::string& path) {
-    std::size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// Syncs folder; 0, or the error number of the step that failed.
-int SyncFolder(const std::string& folder) noexcept {
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return errno;
-    int error = ::fsync(fd) == 0 ? 0 : errno;
-    ::close(fd);
-    return error;
-}
-}  // namespace
-
 void CFile::SyncParentFolder(const std::string& path) {
-    const std::string folder = ParentFolderOf(path);
-    if (int error = SyncFolder(folder); error != 0)
-        CFileException::ThrowErrno(error, folder);
+    const std::string folder = FileCalls::ParentFolder(path);
+    if (FileCalls::SyncFolder(folder) != 0)
+        CFileException::ThrowErrno(errno, folder);
 }
 
 bool CFile::TrySyncParentFolder(const std::string& path) noexcept {
     try {
-        return SyncFolder(ParentFolderOf(path)) == 0;
+        return FileCalls::SyncParentFolder(path) == 0;
     } catch (...) {
         return false;  // no memory for the folder's name
     }

@@ -1,5 +1,7 @@
 #include "platform/PrinterPort.h"
 
+#include "platform/FileCalls.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -27,7 +29,7 @@ bool CPrinterPort::Open(const std::string& port) {
     } else {
         // Create it when missing, so that a failure below knows it may remove it;
         // an existing file is only emptied once this port holds it.
-        fd = open(port.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        fd = FileCalls::Open(port, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0644);
         if (fd >= 0)
             created = true;
         else if (errno == EEXIST)
@@ -36,11 +38,11 @@ bool CPrinterPort::Open(const std::string& port) {
     if (fd < 0)
         return false;
     const bool held = flock(fd, LOCK_EX | LOCK_NB) == 0;
-    if (!held || (!device && ftruncate(fd, 0) != 0)) {
+    if (!held || (!device && FileCalls::Truncate(fd, 0) != 0)) {
         const int error = held ? errno : EBUSY;
         close(fd);
         if (created)
-            unlink(port.c_str());
+            FileCalls::Remove(port);
         errno = error;
         return false;
     }
@@ -55,7 +57,7 @@ bool CPrinterPort::Write(const void* data, std::size_t size) {
     }
     const char* bytes = static_cast<const char*>(data);
     while (size > 0) {
-        const ssize_t written = write(m_fd, bytes, size);
+        const ssize_t written = FileCalls::Write(m_fd, bytes, size);
         if (written < 0) {
             if (errno == EINTR)
                 continue;

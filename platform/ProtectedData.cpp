@@ -1,6 +1,6 @@
 #include "platform/ProtectedData.h"
 
-#include "platform/File.h"
+#include "platform/FileCalls.h"
 #include "platform/Registry.h"
 
 #include <cerrno>
@@ -55,36 +55,48 @@ Bytes ReadKey(int fd) {
     return key;
 }
 
+// Makes the key whole beside its place and links it in only then, so the key
+// file appears whole or not at all: a process that dies while writing it
+// leaves at most a stray "<path>.<pid>.new", never a short key. Empty when
+// another process linked its key first (that one is read) or none can be made.
 Bytes CreateKey(const std::string& path) {
-    std::string folder = path.substr(0, path.find_last_of('/'));
-    mkdir(folder.c_str(), 0700);
-    FdCloser file{open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600)};
+    FileCalls::MakeFolder(FileCalls::ParentFolder(path), 0700);
+    const std::string draft = path + "." + std::to_string(getpid()) + ".new";
+    FileCalls::Remove(draft);
+    FdCloser file{FileCalls::Open(draft, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600)};
     if (file.fd < 0)
-        return {};  // another process made it meanwhile, or it cannot be made
+        return {};
     Bytes key(kKeySize);
-    if (RAND_bytes(key.data(), static_cast<int>(key.size())) != 1)
+    if (RAND_bytes(key.data(), static_cast<int>(key.size())) != 1) {
+        FileCalls::Remove(draft);
         Fail("No random key could be made");
-    std::size_t done = 0;
-    while (done < key.size()) {
-        ssize_t n = write(file.fd, key.data() + done, key.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            unlink(path.c_str());
-            Fail("The machine key file cannot be written");
-        }
-        done += static_cast<std::size_t>(n);
     }
-    if (fsync(file.fd) != 0) {
-        unlink(path.c_str());
+    const bool written = FileCalls::WriteAll(file.fd, key.data(), key.size()) && FileCalls::Sync(file.fd) == 0;
+    // link() never replaces: of two processes making the key at once, one wins.
+    const bool linked = written && FileCalls::Link(draft, path) == 0;
+    const int linkError = errno;
+    FileCalls::Remove(draft);
+    if (!linked) {
+        if (written && linkError == EEXIST)
+            return {};
         Fail("The machine key file cannot be written");
     }
-    CFile::TrySyncParentFolder(path);
+    FileCalls::SyncParentFolder(path);
     return key;
+}
+
+// A key file left empty by a program that died making it, before keys were
+// made whole first: nothing can have been protected under an empty key.
+void RemoveEmptyKey(const std::string& path) {
+    struct stat info;
+    if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size == 0)
+        FileCalls::Remove(path);
 }
 
 Bytes MachineKey(bool create) {
     const std::string path = MachineKeyPath();
+    if (create)
+        RemoveEmptyKey(path);
     for (int attempt = 0; attempt < 2; ++attempt) {
         FdCloser file{open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC)};
         if (file.fd >= 0)

@@ -1,5 +1,7 @@
 #include "platform/RasDialup.h"
 
+#include "platform/FileCalls.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -117,8 +119,8 @@ std::string Quoted(const std::string& text) {
 // Writes text to path with the given mode, replacing what was there: the
 // file is made afresh so that its mode holds before any byte is written.
 RASCODE WritePrivateFile(const std::string& path, const std::string& text, mode_t mode) {
-    unlink(path.c_str());
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+    FileCalls::Remove(path);
+    const int fd = FileCalls::Open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, mode);
     if (fd < 0)
         return ErrorCodeFromErrno(errno);
     RASCODE result = RAS_SUCCESS;
@@ -126,7 +128,7 @@ RASCODE WritePrivateFile(const std::string& path, const std::string& text, mode_
         result = ErrorCodeFromErrno(errno);
     std::size_t done = 0;
     while (result == RAS_SUCCESS && done < text.size()) {
-        const ssize_t wrote = write(fd, text.data() + done, text.size() - done);
+        const ssize_t wrote = FileCalls::Write(fd, text.data() + done, text.size() - done);
         if (wrote < 0) {
             if (errno == EINTR)
                 continue;
@@ -135,11 +137,11 @@ RASCODE WritePrivateFile(const std::string& path, const std::string& text, mode_
             done += static_cast<std::size_t>(wrote);
         }
     }
-    if (result == RAS_SUCCESS && fsync(fd) < 0)
+    if (result == RAS_SUCCESS && FileCalls::Sync(fd) < 0)
         result = ErrorCodeFromErrno(errno);
     close(fd);
     if (result != RAS_SUCCESS)
-        unlink(path.c_str());
+        FileCalls::Remove(path);
     return result;
 }
 
@@ -279,7 +281,7 @@ RASCODE RasDial(const RasDialParams& params, RasConnection& connection) {
     const RASCODE dialled =
         RunAndWait({SettingString("PppCommand", "/usr/sbin/pppd"), "call", params.entryName, "updetach"});
     if (dialled != RAS_SUCCESS) {
-        unlink(secrets.c_str());
+        FileCalls::Remove(secrets);
         return dialled;
     }
     connection.entryName = params.entryName;
@@ -295,7 +297,7 @@ RASCODE RasHangUp(const RasConnection& connection) {
     const int pid = ReadPid(RunFolder() + "ppp-" + connection.entryName + ".pid");
     if (pid != 0 && pid == connection.pppdPid && kill(pid, SIGTERM) < 0 && errno != ESRCH)
         result = ErrorCodeFromErrno(errno);
-    if (unlink(SecretsPath(connection.entryName).c_str()) < 0 && errno != ENOENT && result == RAS_SUCCESS)
+    if (FileCalls::Remove(SecretsPath(connection.entryName)) < 0 && errno != ENOENT && result == RAS_SUCCESS)
         result = ErrorCodeFromErrno(errno);
     return result;
 }

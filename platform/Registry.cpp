@@ -14,6 +14,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/FileCalls.h"
+
 using Json = nlohmann::ordered_json;
 
 struct RegistryKeyObject {
@@ -222,42 +224,20 @@ LONG LoadHive(const std::string& root, Json& hive) {
     return ERROR_SUCCESS;
 }
 
-bool WriteAll(int fd, const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t wrote = write(fd, bytes.data() + done, bytes.size() - done);
-        if (wrote < 0 && errno == EINTR)
-            continue;
-        if (wrote <= 0)
-            return false;
-        done += static_cast<std::size_t>(wrote);
-    }
-    return true;
-}
-
-// Makes the folder's entries (a renamed or created file or folder) durable.
-bool SyncFolder(const std::string& folder) {
-    const int fd = open(folder.empty() ? "/" : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool synced = fsync(fd) == 0;
-    close(fd);
-    return synced;
-}
-
 // Replaces the store file: temporary file, sync, rename, sync of the folder.
 LONG SaveHive(const std::string& root, const Json& hive) {
     const std::string path = HivePath(root);
     const std::string temporary = path + ".tmp";
-    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int fd = FileCalls::Open(temporary, O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (fd < 0)
         return ERROR_REGISTRY_IO_FAILED;
-    const bool written = WriteAll(fd, hive.dump(2) + "\n") && fsync(fd) == 0;
-    if (close(fd) != 0 || !written || rename(temporary.c_str(), path.c_str()) != 0) {
-        unlink(temporary.c_str());
+    const std::string text = hive.dump(2) + "\n";
+    const bool written = FileCalls::WriteAll(fd, text.data(), text.size()) && FileCalls::Sync(fd) == 0;
+    if (close(fd) != 0 || !written || FileCalls::Rename(temporary, path) != 0) {
+        FileCalls::Remove(temporary);
         return ERROR_REGISTRY_IO_FAILED;
     }
-    return SyncFolder(root) ? ERROR_SUCCESS : ERROR_REGISTRY_IO_FAILED;
+    return FileCalls::SyncFolder(root) == 0 ? ERROR_SUCCESS : ERROR_REGISTRY_IO_FAILED;
 }
 
 // Read-modify-write of the store under the lock that every writing process
@@ -290,9 +270,8 @@ LONG ChangeHive(const std::string& root, const std::function<LONG(Json&, bool& c
 bool MakeFolders(const std::string& folder) {
     for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
         const std::string prefix = folder.substr(0, slash);
-        if (!prefix.empty() && mkdir(prefix.c_str(), 0700) == 0) {
-            const std::size_t parent = prefix.find_last_of('/');
-            if (!SyncFolder(parent == std::string::npos ? "." : prefix.substr(0, parent)))
+        if (!prefix.empty() && FileCalls::MakeFolder(prefix, 0700) == 0) {
+            if (FileCalls::SyncParentFolder(prefix) != 0)
                 return false;
         } else if (!prefix.empty() && errno != EEXIST) {
             return false;

@@ -1,9 +1,13 @@
 #include "terminal/AdminView.h"
 
+#include "platform/FileCalls.h"
+
 #include <QApplication>
 #include <QPainter>
 #include <QPushButton>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 
@@ -504,10 +508,8 @@ void CAdminView::OnClearTotals() {
         // leave a trace.
         AuditWithCounts("Totals cleared");
         for (const std::string& path : {media, doc.GetElectionFolder() + CElectionDoc::kResultsFile}) {
-            std::error_code error;
-            fs::remove(path, error);
-            if (error)
-                throw CAPPException("Error deleting " + path + ": " + error.message());
+            if (FileCalls::Remove(path) != 0 && errno != ENOENT)
+                throw CAPPException("Error deleting " + path + ": " + std::strerror(errno));
         }
         doc.ClearTotals();
         PostLoadElection();

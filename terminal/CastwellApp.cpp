@@ -1,4 +1,5 @@
 #include "terminal/CastwellApp.h"
+#include "platform/FileCalls.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -351,14 +352,14 @@ void CCastwellApp::LogAppError(const std::string& text) {
     const std::string path = WorkingFile(kErrorLogName);
     // An error log that cannot be written stops nothing: the failure being
     // reported still takes its course.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    const int fd = FileCalls::Open(path, O_WRONLY | O_APPEND | O_CREAT, 0644);
     if (fd < 0) {
         TraceNoThrow("LogAppError: cannot open %s: %s\n", path.c_str(), std::strerror(errno));
         return;
     }
     std::size_t written = 0;
     while (written < line.size()) {
-        const ssize_t n = ::write(fd, line.data() + written, line.size() - written);
+        const ssize_t n = FileCalls::Write(fd, line.data() + written, line.size() - written);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
@@ -367,7 +368,7 @@ void CCastwellApp::LogAppError(const std::string& text) {
         }
         written += static_cast<std::size_t>(n);
     }
-    ::fdatasync(fd);
+    FileCalls::Sync(fd);
     ::close(fd);
 }
 

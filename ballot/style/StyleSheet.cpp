@@ -1,4 +1,5 @@
 #include "ballot/style/StyleSheet.h"
+#include "platform/FileCalls.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -55,12 +56,12 @@ std::string ReadWholeFile(const std::string& path) {
 }
 
 void WriteWholeFile(const std::string& path, const std::string& bytes) {
-    FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    FileDescriptor file(FileCalls::Open(path, O_WRONLY | O_CREAT | O_TRUNC, 0644));
     if (file.get() < 0)
         CFileException::ThrowErrno(errno, path);
     std::size_t written = 0;
     while (written < bytes.size()) {
-        const ssize_t put = ::write(file.get(), bytes.data() + written, bytes.size() - written);
+        const ssize_t put = FileCalls::Write(file.get(), bytes.data() + written, bytes.size() - written);
         if (put < 0) {
             if (errno == EINTR)
                 continue;

@@ -1,5 +1,7 @@
 #include "cardprog/data/CardAuditFile.h"
 
+#include "platform/FileCalls.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -52,7 +54,7 @@ void CCardAuditFile::Open(const std::string& path) {
     m_path = path;
     // O_NONBLOCK: a FIFO without a reader fails at once instead of hanging.
     const int flags = O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-    m_fd = ::open(path.c_str(), flags | O_CREAT | O_EXCL, 0600);
+    m_fd = FileCalls::Open(path, flags | O_CREAT | O_EXCL, 0600);
     m_created = m_fd >= 0;
     if (m_fd < 0 && errno == EEXIST)
         m_fd = ::open(path.c_str(), flags);
@@ -74,13 +76,13 @@ void CCardAuditFile::Append(const std::string& line) {
         ThrowInternalError();
     ssize_t written;
     do {
-        written = ::write(m_fd, line.data(), line.size());
+        written = FileCalls::Write(m_fd, line.data(), line.size());
     } while (written < 0 && errno == EINTR);
     if (written < 0)
         CFileException::ThrowErrno(errno, m_path);
     if (static_cast<std::size_t>(written) != line.size())
         CFileException::Throw(CFileException::diskFull, ENOSPC, m_path);
-    if (::fsync(m_fd) != 0)
+    if (FileCalls::Sync(m_fd) != 0)
         CFileException::ThrowErrno(errno, m_path);
     if (m_created) {
         CFile::SyncParentFolder(m_path);

@@ -1,5 +1,7 @@
 #include "cardprog/data/PassforgeSettings.h"
 
+#include "platform/FileCalls.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
@@ -29,7 +31,7 @@ void MakeFolder(const std::string& folder) {
          slash = folder.find('/', slash + 1)) {
         const std::string level = folder.substr(0, slash);
         const bool last = slash + 1 == folder.size();
-        ::mkdir(level.c_str(), last ? 0700 : 0755);
+        FileCalls::MakeFolder(level, last ? 0700 : 0755);
     }
 }
 

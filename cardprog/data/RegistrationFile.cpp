@@ -1,5 +1,7 @@
 #include "cardprog/data/RegistrationFile.h"
 
+#include "platform/FileCalls.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -119,7 +121,7 @@ bool CRegistrationFile::DeleteIfUnchanged() const {
     if (::lstat(m_path.c_str(), &status) != 0 || !S_ISREG(status.st_mode) ||
         !(IdentityOf(status) == m_identity))
         return false;
-    if (::unlink(m_path.c_str()) != 0) {
+    if (FileCalls::Remove(m_path) != 0) {
         if (errno == ENOENT)
             return false;
         throw CIOException(ErrorCodeFromErrno(errno));

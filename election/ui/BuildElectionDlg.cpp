@@ -1,4 +1,5 @@
 #include "election/ui/BuildElectionDlg.h"
+#include "platform/FileCalls.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -228,9 +229,9 @@ void CBuildElectionDlg::BeginStep(const char* label) {
 
 void CBuildElectionDlg::DiscardTemporaryFiles() {
     if (!m_buildDatabasePath.empty())
-        unlink(m_buildDatabasePath.c_str());
+        FileCalls::Remove(m_buildDatabasePath);
     if (!m_buildStylePath.empty())
-        unlink(m_buildStylePath.c_str());
+        FileCalls::Remove(m_buildStylePath);
     m_buildDatabasePath.clear();
     m_buildStylePath.clear();
 }
@@ -265,8 +266,8 @@ void CBuildElectionDlg::Run() {
         // Both files are whole: the style sheet first, then the database, whose
         // name marks a finished build.
         const std::string folder = m_document.GetElectionFolder();
-        if (rename(m_buildStylePath.c_str(), (folder + "layout.sty").c_str()) != 0 ||
-            rename(m_buildDatabasePath.c_str(), (folder + "election.mdb").c_str()) != 0)
+        if (FileCalls::Rename(m_buildStylePath, folder + "layout.sty") != 0 ||
+            FileCalls::Rename(m_buildDatabasePath, folder + "election.mdb") != 0)
             ThrowInternalError();
         m_buildDatabasePath = folder + "election.mdb";  // until its name is durable
         m_buildStylePath.clear();
@@ -295,9 +296,9 @@ void CBuildElectionDlg::BuildDatabase() {
     const std::string folder = m_document.GetElectionFolder();
     MakeDirectoryPath(folder);
     // A database of an earlier build goes first: only a finished build leaves one.
-    unlink((folder + "election.mdb").c_str());
+    FileCalls::Remove(folder + "election.mdb");
     std::string pattern = folder + "election.mdb.XXXXXX";
-    int fd = mkstemp(pattern.data());
+    int fd = FileCalls::MakeTemporary(pattern);
     if (fd < 0)
         ThrowInternalError();
     ::close(fd);
@@ -746,7 +747,7 @@ void CBuildElectionDlg::BuildLayout() {
     }
 
     std::string pattern = m_document.GetElectionFolder() + "layout.sty.XXXXXX";
-    int fd = mkstemp(pattern.data());
+    int fd = FileCalls::MakeTemporary(pattern);
     if (fd < 0)
         ThrowInternalError();
     ::close(fd);

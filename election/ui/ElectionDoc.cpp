@@ -1,4 +1,5 @@
 #include "election/ui/ElectionDoc.h"
+#include "platform/FileCalls.h"
 
 #include "ballot/Ballot.h"
 #include "ballot/RtfRenderer.h"
@@ -56,7 +57,7 @@ CBallotResultsFile::Station ResultsStation() {
 }
 
 void RemoveIgnoringErrors(const std::string& path) {
-    unlink(path.c_str());
+    FileCalls::Remove(path);
 }
 
 }  // namespace

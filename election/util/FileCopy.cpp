@@ -7,21 +7,9 @@
 #include <vector>
 
 #include "platform/File.h"
+#include "platform/FileCalls.h"
 
 namespace {
-
-bool WriteAll(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        ssize_t put = write(fd, data, size);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            return false;
-        data += put;
-        size -= static_cast<std::size_t>(put);
-    }
-    return true;
-}
 
 bool CopyContents(int in, int out) {
     std::vector<char> buffer(1 << 16);
@@ -31,7 +19,7 @@ bool CopyContents(int in, int out) {
             continue;
         if (got <= 0)
             return got == 0;
-        if (!WriteAll(out, buffer.data(), static_cast<std::size_t>(got)))
+        if (!FileCalls::WriteAll(out, buffer.data(), static_cast<std::size_t>(got)))
             return false;
     }
 }
@@ -46,18 +34,18 @@ bool CopyFileReplacing(const std::string& source, const std::string& target) {
     if (in < 0)
         return false;
     const std::string temporary = target + ".copying";
-    int out = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    int out = FileCalls::Open(temporary, O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (out < 0) {
         close(in);
         return false;
     }
-    bool ok = CopyContents(in, out) && fsync(out) == 0;
+    bool ok = CopyContents(in, out) && FileCalls::Sync(out) == 0;
     ok = close(out) == 0 && ok;
     close(in);
     if (ok)
-        ok = rename(temporary.c_str(), target.c_str()) == 0;
+        ok = FileCalls::Rename(temporary, target) == 0;
     if (!ok) {
-        unlink(temporary.c_str());
+        FileCalls::Remove(temporary);
         return false;
     }
     CFile::TrySyncParentFolder(target);

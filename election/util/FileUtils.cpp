@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "election/util/APPException.h"
+#include "platform/FileCalls.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ struct DirCloser {
 
 // Empties the folder open as dirFd. Works relative to the open folder so a
 // symbolic link swapped in for a subfolder is never followed.
-void EmptyFolderAt(int dirFd) {
+void EmptyFolderAt(int dirFd, const std::string& folder) {
     int scanFd = dup(dirFd);
     if (scanFd < 0)
         ThrowInternalError();
@@ -68,15 +69,15 @@ void EmptyFolderAt(int dirFd) {
             if (childFd < 0)
                 ThrowInternalError();
             try {
-                EmptyFolderAt(childFd);
+                EmptyFolderAt(childFd, folder + name + "/");
             } catch (...) {
                 close(childFd);
                 throw;
             }
             close(childFd);
-            if (unlinkat(dirFd, name, AT_REMOVEDIR) != 0)
+            if (FileCalls::RemoveAt(dirFd, name, AT_REMOVEDIR, folder + name) != 0)
                 ThrowInternalError();
-        } else if (unlinkat(dirFd, name, 0) != 0) {
+        } else if (FileCalls::RemoveAt(dirFd, name, 0, folder + name) != 0) {
             ThrowInternalError();
         }
     }
@@ -97,7 +98,7 @@ bool MakeDirectoryPath(const std::string& path) {
         if (separator == std::string::npos)
             return handledAny;
         built += rest.substr(0, separator);
-        if (!built.empty() && !PathExists(built) && mkdir(built.c_str(), 0755) != 0 && errno != EEXIST)
+        if (!built.empty() && !PathExists(built) && FileCalls::MakeFolder(built, 0755) != 0 && errno != EEXIST)
             return false;
         handledAny = true;
         built += '/';
@@ -132,7 +133,7 @@ void DeleteDirectoryTree(const std::string& folder) {
         ThrowInternalError();
     }
     try {
-        EmptyFolderAt(dirFd);
+        EmptyFolderAt(dirFd, target);
     } catch (...) {
         close(dirFd);
         throw;

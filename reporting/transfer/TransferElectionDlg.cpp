@@ -1,5 +1,7 @@
 #include "reporting/transfer/TransferElectionDlg.h"
 
+#include "platform/FileCalls.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -31,14 +33,14 @@ public:
         const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
         const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
         m_path = folder + "." + name + ".XXXXXX";
-        const int fd = mkstemp(m_path.data());
+        const int fd = FileCalls::MakeTemporary(m_path);
         if (fd < 0)
             CFileException::ThrowErrno(errno, target);
         ::close(fd);
     }
     ~StagedFile() {
         if (!m_committed)
-            ::unlink(m_path.c_str());
+            FileCalls::Remove(m_path);
     }
     StagedFile(const StagedFile&) = delete;
     StagedFile& operator=(const StagedFile&) = delete;
@@ -52,7 +54,7 @@ public:
             CFileException::ThrowErrno(static_cast<int>(error.m_lOsError), m_target);
         file.Flush();
         file.Close();
-        if (::rename(m_path.c_str(), m_target.c_str()) != 0)
+        if (FileCalls::Rename(m_path, m_target) != 0)
             CFileException::ThrowErrno(errno, m_target);
         m_committed = true;
         CFile::SyncParentFolder(m_target);

@@ -2,6 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
+
+#include "CrashHarness.h"
 #include "TestSupport.h"
 #include "platform/ProtectedData.h"
 
@@ -37,4 +40,28 @@ TEST(ProtectedData, AChangedFormAnotherMachineOrAnOpenKeyFileIsRefused) {
     }
     ScopedRegistryRoot otherMachine;
     EXPECT_THROW(UnprotectSecret(form, "PPPPassword"), CProtectedDataException);
+}
+
+// The machine key is made on first use: a program that dies at any step of
+// making it leaves either no key (the next use makes one) or the whole key.
+// A key file emptied by an earlier death is made anew.
+TEST(ProtectedData, AProgramKilledWhileMakingTheKeyLeavesNoHalfKey) {
+    ScopedRegistryRoot root;
+    auto firstUse = [](const crash::Reporter& reporter) { reporter.Report(ProtectSecret("s", "PPPPassword")); };
+    auto noKey = [] { std::filesystem::remove(MachineKeyPath()); };
+    const auto operations = crash::OperationsOf(noKey, firstUse);
+    ASSERT_GE(operations.size(), 3u);
+    for (const auto action : {CFileFaultPlan::Action::killAfter, CFileFaultPlan::Action::killTorn}) {
+        for (std::size_t n = 1; n <= operations.size(); ++n) {
+            SCOPED_TRACE(operations[n - 1] + (action == CFileFaultPlan::Action::killTorn ? " (torn)" : ""));
+            noKey();
+            const crash::ChildRun run = crash::RunInChild(firstUse, action, n);
+            ASSERT_TRUE(run.killed);
+            const std::string form = ProtectSecret("after", "PPPPassword");
+            EXPECT_EQ(UnprotectSecret(form, "PPPPassword"), "after");
+        }
+    }
+    testsupport::WriteFileBytes(MachineKeyPath(), "");
+    chmod(MachineKeyPath().c_str(), 0600);
+    EXPECT_EQ(UnprotectSecret(ProtectSecret("again", "PPPPassword"), "PPPPassword"), "again");
 }
