@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -530,15 +531,15 @@ bool CCastwellApp::VoterChoosesParty() const {
 }
 
 bool CCastwellApp::HasPartyBallots() const {
-    if (!m_document || !m_document->GetDatabase())
+    if (!m_document || !m_document->GetDatabase() || !m_document->GetElectionInfo())
         ThrowInternalError();
-    CBallotWithAffTextSet ballots(m_document->GetDatabase());
-    ballots.OpenFiltered(-1, m_card.Level1, m_card.Level2, m_card.Level3, -1, m_card.LanguageId);
-    bool found = false;
-    for (; !ballots.IsEOF() && !found; ballots.MoveNext())
-        found = ballots.m_GPEntityID != 0;
-    ballots.Close();
-    return found;
+    // What the party screen would offer.
+    CBallotWithAffTextSet set(m_document->GetDatabase());
+    const std::vector<CBallotWithAffTextSet::PartyBallot> ballots =
+        set.ReadPartyBallots(m_card.Level1, m_card.Level2, m_card.Level3, m_card.LanguageId,
+                             m_document->GetElectionInfo()->GetDefaultLanguageId());
+    return std::any_of(ballots.begin(), ballots.end(),
+                       [](const CBallotWithAffTextSet::PartyBallot& ballot) { return ballot.GPEntityID != 0; });
 }
 
 void CCastwellApp::RedrawActiveView() {
