@@ -189,8 +189,14 @@ protected:
         ASSERT_EQ(app->GetViewState(), CCastwellApp::kPollsOpen) << app->GetLastError();
     }
 
+    // A voter's card; a challenged voter's (0x10) carries a registration of
+    // every field's full length, the largest ballot record of the election.
     void InsertVoterCard(int type = 0x01) {
         reader.card = ScriptedCard{true, type, "000123", "9264", 0, -1, 1, 101, -1, {}};
+        if (type & 0x10) {
+            reader.card.registration = {std::string(32, 'L'), std::string(32, 'F'), "M", "1970",
+                                        std::string(64, 'S'),  std::string(32, 'C'), "IA", "50613"};
+        }
         app->OnIdle(0);
     }
 
@@ -224,8 +230,8 @@ protected:
     }
 
     // A whole ballot: the card, the vote, the exit screen's time, the polls-open screen again.
-    void CastBallot() {
-        InsertVoterCard();
+    void CastBallot(int type = 0x01) {
+        InsertVoterCard(type);
         VoteAndRecord();
         ASSERT_EQ(app->GetViewState(), CCastwellApp::kExit) << app->GetLastError();
         now += CCastwellApp::kExitScreenTime;
@@ -261,26 +267,27 @@ protected:
         {"medium write-protected", false, "the election medium is write-protected"},
     };
 
-    // The polls open for counting, ballots cast, then a voter whose ballot
-    // the medium cannot take: the fault comes while the record dialog is up.
-    // The ballots both copies held before.
+    // The polls open for counting, challenged voters' ballots cast, then one
+    // more whose ballot the medium cannot take: the fault comes while the
+    // record dialog is up. The ballots both copies held before.
     int FailABallot(const FaultCase& c) {
+        constexpr int challenged = 0x11;
         OpenPollsForCounting();
-        CastBallot();
+        CastBallot(challenged);
         if (c.full && medium->Mounted()) {
             // A tmpfs gives room by pages: ballots until the next one needs a new page.
             const std::uintmax_t page = static_cast<std::uintmax_t>(::sysconf(_SC_PAGESIZE));
             const fs::path results = work / "media" / "election.brs";
             const std::uintmax_t before = fs::file_size(results);
-            CastBallot();
+            CastBallot(challenged);
             const std::uintmax_t record = fs::file_size(results) - before;
             while (!HasFatalFailure() && fs::file_size(results) % page + record <= page)
-                CastBallot();
+                CastBallot(challenged);
         }
         const int stored = MainBallots();
         EXPECT_EQ(MediumBallots(), stored);
 
-        InsertVoterCard();
+        InsertVoterCard(challenged);
         VoteAndRecord([&] {
             if (c.full)
                 medium->Fill(0);
