@@ -496,6 +496,8 @@ void CCastwellApp::RouteVoterCard() {
         ReleaseCard();
         return;
     }
+    if (GiveBackWhileNoBallotCanBeStored())
+        return;
     if (ElectionLanguageCount() != 1) {
         SetViewState(kLanguageChoice);
     } else if (VoterChoosesParty()) {
@@ -505,6 +507,28 @@ void CCastwellApp::RouteVoterCard() {
     } else {
         SetViewState(kInstructions);
     }
+}
+
+CBallotStorageCheck::Finding CCastwellApp::CheckBallotStorage() const {
+    if (!m_document)
+        ThrowInternalError();
+    return CBallotStorageCheck(m_document->GetMediaFolder(), m_document->GetElectionFolder()).Check();
+}
+
+bool CCastwellApp::GiveBackWhileNoBallotCanBeStored() {
+    const CBallotStorageCheck::Finding finding = CheckBallotStorage();
+    if (finding.Ok()) {
+        ClearStorageNotice();
+        return false;
+    }
+    // The card goes back before anything is written to it: a voter whose
+    // ballot could not be stored would otherwise lose the card for nothing.
+    m_storageNotice = "This Castwell cannot store ballots: " + finding.Reason() +
+                      ". Your card was given back unchanged. Please See a PollWorker.";
+    LogAppError("Voter's card given back: " + finding.Details());
+    SetViewState(kPollsOpen);  // the polls-open screen again, with the words
+    ReleaseCard();
+    return true;
 }
 
 void CCastwellApp::RunAudioBallot() {
