@@ -111,13 +111,14 @@ int CElectionDoc::OpenCheckInElection() {
         ReadHeaderFromDatabase(localHeader);
         if (!mediaHeader.IsSameElection(localHeader) &&
             Ask("Removable media does not match secondary.  Overwrite?", 1) == IDOK) {
-            // A newer download of the same election replaces the copy, but
-            // not the record of the cards already made: without it a voter
-            // who holds a card could get a second one unasked. It is set
-            // aside before the folder is emptied and carried into the new
-            // database once that is open.
-            if (mediaHeader.ElectionID == localHeader.ElectionID)
-                SetFolderVoterHistoryAside();
+            // The medium's election replaces the copy, but not the record of
+            // the cards already made: without it a voter who holds a card
+            // could get a second one unasked, after a newer download of the
+            // same election or once the replaced election's medium comes
+            // back. It is set aside under its ElectionID before the folder is
+            // emptied, and carried into that election's database whenever
+            // that is opened again.
+            SetFolderVoterHistoryAside();
             emptyElectionFolder();
             takeElectionFromMedia(mediaHeader);
         } else {
