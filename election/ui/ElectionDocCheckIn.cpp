@@ -10,6 +10,7 @@
 #include "election/ElectionInfo.h"
 #include "election/ElectionSet.h"
 #include "election/SetAsideVoterHistory.h"
+#include "election/SingleCopySettler.h"
 #include "election/util/APPException.h"
 #include "election/util/FileCopy.h"
 #include "election/util/FileUtils.h"
@@ -131,6 +132,11 @@ int CElectionDoc::OpenCheckInElection() {
         ReadHeaderFromDatabase(m_header);
     }
 
+    // The audit log is kept here alone: a header rewrite that a crash cut
+    // short is settled from the election's header and the entries behind it.
+    const std::optional<std::int32_t> settledEntries =
+        CSingleCopySettler::SettleHeader(m_electionFolder + kAuditFile, m_header);
+
     // The station is no counter batch: the database check leaves it out.
     m_header.CounterBatchKey = -1;
     m_header.CounterBatchId = -1;
@@ -138,6 +144,9 @@ int CElectionDoc::OpenCheckInElection() {
     auto audit = std::make_unique<CAuditFile>(m_header, m_electionFolder, "");
     audit->Open(CRedundantRecordFile::modeOpenExisting);
     m_auditLog = std::move(audit);
+    if (settledEntries)
+        WriteAudit("Settled the audit log after an interruption: its header was written anew for its " +
+                   std::to_string(*settledEntries) + " entries.");
 
     // A rebuild keeps the voter history set aside until the rebuilt database
     // of the same election holds it: the cards already made must still be
