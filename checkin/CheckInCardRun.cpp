@@ -107,7 +107,8 @@ void CCheckInDlg::OnCreateCard() {
     // A voter whose history row is missing could be given a second card
     // unasked: the worker must know.
     if (!historyFailure.empty()) {
-        std::string text = "The voter's card was written, but the voter history could not be updated: " + historyFailure;
+        std::string text =
+            "The voter's card was written, but the voter history could not be updated: " + historyFailure;
         if (!audit.Failure().empty())
             text += "\n" + audit.Failure();
         throw CAPPException(text);

@@ -183,7 +183,7 @@ private:
     // The voter-history row and audit entries of a written card; the row's
     // failure, empty when it was stored or none was due.
     std::string RecordWrittenCard(const std::string& cardId, const CardChoice& choice, CVoterHistorySet* history,
-                           bool alreadyRecorded, CCardRunAudit& audit);
+                                  bool alreadyRecorded, CCardRunAudit& audit);
     void WaitForRemoval();
     void CloseCardRun(CCardWaitDlg& box);
 

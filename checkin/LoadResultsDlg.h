@@ -31,7 +31,8 @@ public:
 
     // Lists the election folder's results files: "Machine: %d Version: %d
     // #Ballots %d (%s)" for a file read through whole, else "Unreadable (%s)"
-    // with the file's error in the status text. "Delete" is enabled exactly when a line is listed.
+    // with the file's error in the status text. "Delete" is enabled exactly
+    // when a line is listed.
     void RefreshList();
     void OnLoad();
     // Deletes the files of the selected lines, without asking.

@@ -196,7 +196,9 @@ struct OpenedStation {
         if (dialog && firstDay)
             firstDay(*dialog);
     }
-    void KeepStart() { start = std::make_unique<crash::Snapshot>(std::vector<fs::path>{s.disk.path(), s.media.path()}); }
+    void KeepStart() {
+        start = std::make_unique<crash::Snapshot>(std::vector<fs::path>{s.disk.path(), s.media.path()});
+    }
 };
 
 }  // namespace
