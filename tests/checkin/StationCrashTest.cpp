@@ -1,6 +1,7 @@
 // The station's storage actions stopped at each of their file operations in
-// turn: the process killed after it (or in the middle of a write), or the
-// operation failing with an I/O error. The action runs in a child process;
+// turn (where a run of operations is alike, at its first): the process
+// killed after it (or in the middle of a write), or the operation failing
+// with an I/O error. The action runs in a child process;
 // the station is then started again on the same folders, as a worker does,
 // answering OK where asked, and must be usable for the next step without
 // anybody repairing files: its audit log and voter history readable, no card
@@ -87,22 +88,48 @@ crash::ChildRun RunStation(Station& s, Action fault, std::uint64_t n, bool armSt
     });
 }
 
-// The operations (numbered from 1) that start a run of operations on one
-// file or folder: "12 create /a/b", "13 write /a/b (4096 bytes)" and "14 sync
-// /a/b" are one run.
-std::vector<std::size_t> FirstOfEachRun(const std::vector<std::string>& operations) {
+// A trace line's operation and path: "13 write /a/b (4096 bytes)" gives
+// "write /a/b".
+std::string StepOf(const std::string& line) {
+    std::string step = line.substr(line.find(' ') + 1);
+    if (const std::size_t bytes = step.rfind(" ("); bytes != std::string::npos && step.back() == ')')
+        step.erase(bytes);
+    return step;
+}
+
+std::string PathOf(const std::string& line) {
+    const std::string step = StepOf(line);
+    return step.substr(step.find(' ') + 1);
+}
+
+// The operations (numbered from 1) that begin a run of operations alike
+// under key: a crash anywhere in such a run leaves what a crash after its
+// first one leaves (page after page written to the database engine's journal
+// or database, which it settles by itself, or to a file that is renamed into
+// place only when whole).
+std::vector<std::size_t> FirstOfEachRun(const std::vector<std::string>& operations,
+                                        std::string (*key)(const std::string&)) {
     std::vector<std::size_t> first;
     std::string previous;
     for (std::size_t n = 1; n <= operations.size(); ++n) {
-        const std::string& line = operations[n - 1];
-        std::string path = line.substr(line.find('/'));
-        if (const std::size_t bytes = path.rfind(" ("); bytes != std::string::npos && path.back() == ')')
-            path.erase(bytes);
-        if (path != previous)
+        const std::string current = key(operations[n - 1]);
+        if (n == 1 || current != previous)
             first.push_back(n);
-        previous = path;
+        previous = current;
     }
     return first;
+}
+
+// The station's own operations each stand alone; the database engine's are
+// alike by their kind and file.
+std::string OwnOperationOrEngineStep(const std::string& line) {
+    return PathOf(line).find(".mdb") != std::string::npos ? StepOf(line) : line;
+}
+
+// Whether tearing operation line differs from killing after the one before:
+// only a write can be torn.
+bool Tearable(const std::string& line) {
+    return StepOf(line).rfind("write ", 0) == 0;
 }
 
 bool Reported(const crash::ChildRun& run, const std::string& line) {
@@ -182,8 +209,8 @@ void UseQuickWorkgroup(const Station& s) {
                                                              hex(hash, sizeof hash) + "\n");
 }
 
-// A station whose election was opened once, and its folders as a test's
-// preparations leave them, put back before each run.
+// A station whose election was opened once, and its local disk as a test's
+// preparations leave it, put back before each run.
 struct OpenedStation {
     Station s;
     std::unique_ptr<crash::Snapshot> start;
@@ -197,7 +224,7 @@ struct OpenedStation {
             firstDay(*dialog);
     }
     void KeepStart() {
-        start = std::make_unique<crash::Snapshot>(std::vector<fs::path>{s.disk.path(), s.media.path()});
+        start = std::make_unique<crash::Snapshot>(std::vector<fs::path>{s.disk.path()});
     }
 };
 
@@ -214,7 +241,9 @@ TEST(StationCrash, ACardRun) {
     ASSERT_FALSE(operations.empty());
     const std::string headerWrite = AuditHeaderWrite(s);
     for (const Action action : {Action::killAfter, Action::killTorn, Action::fail}) {
-        for (std::size_t n = 1; n <= operations.size(); ++n) {
+        for (const std::size_t n : FirstOfEachRun(operations, OwnOperationOrEngineStep)) {
+            if (action == Action::killTorn && !Tearable(operations[n - 1]))
+                continue;
             SCOPED_TRACE(ActionName(action) + " " + operations[n - 1]);
             f.start->Restore();
             const crash::ChildRun run = RunStation(s, action, n, false, createV1);
@@ -290,6 +319,8 @@ TEST(StationCrash, LoadingResults) {
     ASSERT_FALSE(operations.empty());
     for (const Action action : {Action::killAfter, Action::killTorn, Action::fail}) {
         for (std::size_t n = 1; n <= operations.size(); ++n) {
+            if (action == Action::killTorn && !Tearable(operations[n - 1]))
+                continue;
             SCOPED_TRACE(ActionName(action) + " " + operations[n - 1]);
             f.start->Restore();
             const crash::ChildRun run = RunStation(s, action, n, false, load);
@@ -335,18 +366,27 @@ TEST(StationCrash, ReplacingTheElection) {
     f.KeepStart();
     const auto nothingMore = [](CCheckInDlg&) {};
     const std::vector<std::string> operations = OperationsOf(s, true, nothingMore);
-    // Building the new election writes page after page of one file, most of
-    // them into files that are renamed into place only when whole: a crash
-    // anywhere in a run of steps on one file leaves the same for the history
-    // as a crash after its first step, so the first of each run is taken.
-    // (The steps of appending to the audit log are each taken in the card
-    // run's loop.)
-    const std::vector<std::size_t> steps = FirstOfEachRun(operations);
-    ASSERT_FALSE(steps.empty());
+    // Building the new election writes file after file under working names;
+    // the first step on each file is taken. An I/O error matters where the
+    // old election is set aside and the folder emptied, before the medium's
+    // download is copied in: nothing may be deleted before the history is
+    // kept. In the build that follows, an error stops the build as a crash
+    // there does.
+    const std::vector<std::size_t> steps = FirstOfEachRun(operations, PathOf);
+    const std::size_t copyingDownload =
+        1 + static_cast<std::size_t>(std::find_if(operations.begin(), operations.end(),
+                                                  [](const std::string& line) {
+                                                      return EndsWith(PathOf(line), "/election.dld.copying");
+                                                  }) -
+                                     operations.begin());
     for (const Action action : {Action::killAfter, Action::fail}) {
         for (const std::size_t n : steps) {
+            if (action == Action::fail && n >= copyingDownload)
+                break;
             SCOPED_TRACE(ActionName(action) + " " + operations[n - 1]);
             f.start->Restore();
+            s.EmptyMedia();
+            s.PutOnMedia(other);
             const crash::ChildRun run = RunStation(s, action, n, true, nothingMore);
             ASSERT_EQ(run.killed, action != Action::fail) << run.thrown;
             // A start that failed said why.
