@@ -180,9 +180,10 @@ private:
     // Writes the card record and a challenged voter's registration block;
     // false (the worker told) when the card could not be written.
     bool WriteVotersCard(const std::string& cardId, const CardChoice& choice, CCardRunAudit& audit);
-    // The audit entries and voter-history row of a written card.
-    void RecordWrittenCard(const std::string& cardId, const CardChoice& choice, CVoterHistorySet* history,
-                           bool alreadyRecorded, CCardRunAudit& audit);
+    // The voter-history row and audit entries of a written card; the row's
+    // failure, empty when it was stored or none was due.
+    std::string RecordWrittenCard(const std::string& cardId, const CardChoice& choice, CVoterHistorySet* history,
+                                  bool alreadyRecorded, CCardRunAudit& audit);
     void WaitForRemoval();
     void CloseCardRun(CCardWaitDlg& box);
 
