@@ -335,6 +335,21 @@ TEST_F(AdminViewTest, LoadingTheElectionFromTheMedium) {
     }
 }
 
+// A protected count above 2^31 goes into the audit log and onto the screen
+// as the unsigned number it is.
+TEST_F(AdminViewTest, AProtectedCountAbove2To31IsAuditedUnsigned) {
+    SetDword(kTerminalKey, "ProtCounter", 4294967295u);
+    PutDownloadOnMedium();
+    Started();
+    CAdminView* view = EnterAdmin();
+    ASSERT_TRUE(Doc().IsElectionOpen());
+    EXPECT_EQ(view->m_strProtectedCount, "4294967295");
+    view->OnSetForElection();
+    EXPECT_EQ(AuditTexts(CRedundantRecordFile::mainCopy).back(),
+              "Set for election with: Protected Count - 4294967295, Public Count - 0");
+    Doc().CloseElection();
+}
+
 TEST_F(AdminViewTest, ACorruptDownloadLetsTheOfficialLeaveOrShutDown) {
     for (int answer : {IDOK, IDCANCEL}) {
         SCOPED_TRACE(answer == IDOK ? "OK" : "Cancel");
