@@ -144,11 +144,11 @@ TEST_F(RegistryKeyTest, QueryDWORDTakesOnlyAFourByteNumber) {
         {"OneByte", "it is 1 byte long, not the 4 bytes of a DWORD"},
         {"EightBytes", "it is 8 bytes long, not the 4 bytes of a DWORD"},
     };
-    for (const auto& [name, cause] : refused) {
+    for (const auto& c : refused) {
         value = 7;
-        EXPECT_EQ(ThrownText([&] { key.QueryDWORD(name, value, false); }),
-                  std::string("Failed to query registry entry ") + name + " because " + cause);
-        EXPECT_EQ(value, 7u) << name;
+        EXPECT_EQ(ThrownText([&] { key.QueryDWORD(c.first, value, false); }),
+                  std::string("Failed to query registry entry ") + c.first + " because " + c.second);
+        EXPECT_EQ(value, 7u) << c.first;
     }
 }
 
