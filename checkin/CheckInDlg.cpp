@@ -274,6 +274,7 @@ bool CCheckInDlg::OnInitDialog() {
         if (!m_pDoc || !m_pDoc->IsElectionOpen())
             return false;
         UpdateData(false);
+        m_bStarted = true;
         return true;
     } catch (const CException& e) {
         PlatformMessageBox(e.GetMessage(), kCaption, MB_OK | MB_ICONERROR);
@@ -346,18 +347,21 @@ void CCheckInDlg::SaveSettingsAndClose() {
         return;
     m_bSaved = true;
     std::string failure;
-    try {
-        // The sub-key is made when missing, so the first exit creates the options.
-        HKEY created = nullptr;
-        if (RegCreateKeyEx(HKEY_LOCAL_MACHINE, kOptionsKey, KEY_ALL_ACCESS, &created) == ERROR_SUCCESS)
-            RegCloseKey(created);
-        CRegistryKey options(HKEY_LOCAL_MACHINE, kOptionsKey, KEY_ALL_ACCESS);
-        WriteOption(options, "Allow Challenge", m_bAllowChallenge);
-        WriteOption(options, "Allow Audira", m_bAllowAudira);
-        WriteOption(options, "Allow Magnify", m_bAllowMagnify);
-        WriteOption(options, "Check History", m_bCheckHistory);
-    } catch (const CException& e) {
-        failure = e.GetMessage();
+    // A refused start leaves the settings file as it was.
+    if (m_bStarted) {
+        try {
+            // The sub-key is made when missing, so the first exit creates the options.
+            HKEY created = nullptr;
+            if (RegCreateKeyEx(HKEY_LOCAL_MACHINE, kOptionsKey, KEY_ALL_ACCESS, &created) == ERROR_SUCCESS)
+                RegCloseKey(created);
+            CRegistryKey options(HKEY_LOCAL_MACHINE, kOptionsKey, KEY_ALL_ACCESS);
+            WriteOption(options, "Allow Challenge", m_bAllowChallenge);
+            WriteOption(options, "Allow Audira", m_bAllowAudira);
+            WriteOption(options, "Allow Magnify", m_bAllowMagnify);
+            WriteOption(options, "Check History", m_bCheckHistory);
+        } catch (const CException& e) {
+            failure = e.GetMessage();
+        }
     }
     // The election is closed whatever became of the options.
     if (m_pDoc) {

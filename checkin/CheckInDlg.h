@@ -75,7 +75,7 @@ public:
 
     // Reads the settings and opens the election. False when the start failed
     // (its error shown) or the worker cancelled: the dialog then ends with
-    // Cancel, and the program with it.
+    // Cancel, and the program with it, and writes nothing into the settings.
     bool OnInitDialog();
     // OnInitDialog, then the dialog runs modally; its result.
     int DoModal();
@@ -88,6 +88,8 @@ public:
 
     // --- Settings and options ------------------------------------------------
     void LoadSettings();
+    // Writes the options back (only after a start that went through, so that a
+    // refused start leaves the settings file as it was) and closes the election.
     void SaveSettingsAndClose();
     void OpenElectionAtStart();
 
@@ -191,6 +193,7 @@ private:
     std::unique_ptr<CElectionDoc> m_pDoc;
     std::int32_t m_hReader = 0;
     bool m_bSaved = false;
+    bool m_bStarted = false;  // OnInitDialog went through
     QMenuBar* m_menuBar = nullptr;
     QMenu* m_optionsMenu = nullptr;
 };

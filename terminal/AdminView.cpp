@@ -101,9 +101,10 @@ struct WaitCursor {
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
-std::string Format08(int value) {
+// A counter as the screen shows it; counters are unsigned.
+std::string Format08(std::uint32_t value) {
     char text[16];
-    std::snprintf(text, sizeof text, "%08d", value);
+    std::snprintf(text, sizeof text, "%08u", static_cast<unsigned>(value));
     return text;
 }
 
@@ -224,7 +225,7 @@ void CAdminView::Audit(const std::string& text) {
     Document().WriteAudit(text);
 }
 
-std::string CAdminView::WithCounts(const std::string& text, int protectedCount, int publicCount) {
+std::string CAdminView::WithCounts(const std::string& text, std::uint32_t protectedCount, int publicCount) {
     return text + " with: Protected Count - " + std::to_string(protectedCount) + ", Public Count - " +
            std::to_string(publicCount);
 }

@@ -42,6 +42,7 @@
 // failure to draw them is written to the audit log and shown on the error
 // screen ("Error drawing admin screen: ").
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -149,7 +150,7 @@ public:
     std::string VoteCenterText() const;
 
     // The audit text followed by " with: Protected Count - %d, Public Count - %d".
-    static std::string WithCounts(const std::string& text, int protectedCount, int publicCount);
+    static std::string WithCounts(const std::string& text, std::uint32_t protectedCount, int publicCount);
     // Empties the medium below mediaRoot, refusing a root that is or holds
     // one of the protected folders.
     static void ClearMedium(const std::string& mediaRoot, const std::vector<std::string>& protectedFolders);

@@ -103,9 +103,16 @@ public:
     void PostAppExit();
     static bool ShowSplashFromCommandLine(const QStringList& arguments);
 
+    // Reads the settings; a setting that is missing (but for the printer's),
+    // mistyped or too long, or a damaged settings file, stops the start with
+    // "Error loading registry data: #<code> - <words naming the setting>".
     bool LoadRegistrySettings();
     bool LoadBitmaps();
     bool OpenCardReader();
+    // Writes the printer settings' defaults that LoadRegistrySettings found
+    // missing. Run once every other step of the start has gone through, so
+    // that a refused start writes nothing into the settings file.
+    bool WriteBackSettingDefaults();
 
     // --- Failures ----------------------------------------------------------------
     void LogAppError(const std::string& text);
@@ -159,8 +166,8 @@ public:
     CIdleDriver* GetIdleDriver() const { return m_idle.get(); }
 
     // --- Counter and card ------------------------------------------------------------
-    int IncrementProtectedCounter();
-    int GetProtectedCount() const { return static_cast<int>(m_protCounter); }
+    DWORD IncrementProtectedCounter();
+    DWORD GetProtectedCount() const { return m_protCounter; }
     std::int32_t* GetCardReader() { return &m_cardReader; }
     CCardInfo* GetCardInfo() { return &m_card; }
     int GetCardLevel1Id() const { return m_card.Level1; }
@@ -221,8 +228,6 @@ private:
     // the reason in the error log. False (nothing done) when a ballot can be
     // stored.
     bool GiveBackWhileNoBallotCanBeStored();
-    // Reads a string value of at most 255 bytes; a registry error code is thrown as LONG.
-    static std::string QueryRegistryString(HKEY key, const std::string& name);
     static std::string AsFolder(std::string folder);
     void ReportStartupFailure(const std::string& text);
 
@@ -242,6 +247,7 @@ private:
     std::string m_systemFolder, m_mediaRoot, m_electionFolder, m_mainFolder;
     std::string m_printerPort;
     std::uint8_t m_printReverse = 1;
+    bool m_writePrinterPort = false, m_writePrintReverse = false;  // defaults to write back
     QImage m_handBitmap, m_exitBitmap;
     std::string m_lastError;
     CCardInfo m_card;
