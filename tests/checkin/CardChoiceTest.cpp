@@ -12,9 +12,11 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <fstream>
 
 #include "StationFixture.h"
+#include "KeyInput.h"
 #include "TouchInput.h"
 
 using readersim::CardKind;
@@ -42,19 +44,11 @@ struct ShownStation : station::SimulatedStation {
         QWidget* target = id == CCheckInDlg::IDC_LEVEL1 ? Combo(id)->lineEdit() : control;
         testsupport::Touch(*target, target->rect().center());
     }
-    // Keys into the widget that has the focus, as a keyboard types them.
-    static void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = {}) {
-        QWidget* focus = QApplication::focusWidget();
-        ASSERT_TRUE(focus);
-        QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
-        QApplication::sendEvent(focus, &press);
-        QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
-        QApplication::sendEvent(focus, &release);
+    // Keys as a keyboard types them, into the widget that has the focus.
+    void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = {}) {
+        testsupport::PressKey(*dialog, key, modifiers, text);
     }
-    static void Type(const QString& text) {
-        for (QChar c : text)
-            Key(c.toUpper().unicode(), Qt::NoModifier, QString(c));
-    }
+    void Type(const QString& text) { testsupport::TypeKeys(*dialog, text); }
     // Touches a box, replaces its text by typing, and touches the voter id
     // next: the focus moves on without Enter.
     void TypeInto(int id, const QString& text) {
@@ -118,26 +112,55 @@ TEST(StationCardChoice, ALevel1TypedAndLeftWithoutEnterIsTheCardsLevel1) {
     EXPECT_NE(party, -1);
 }
 
-// Create Card pressed while the typed text is still in the box: the lists
-// follow the text, and the worker checks them before a card is written.
+// Create Card pressed while a typed Level1 is still in its box, in each way a
+// worker presses it: the lists follow the text, nothing is written, and the
+// worker checks them before the same press writes what they now show.
 TEST(StationCardChoice, ALevel1TypedJustBeforeCreateCardIsCheckedFirst) {
-    ShownStation run(Sample("closed-primary"));
-    run.Choose(CCheckInDlg::IDC_LEVEL1, "North Marlow");
-    run.Touch(CCheckInDlg::IDC_VOTER_ID);
-    ShownStation::Type("V1");
-    run.TypeInto(CCheckInDlg::IDC_LEVEL1, "South Marlow");
-    run.PressCreateCard();
-    EXPECT_EQ(run.s.boxes.shown, std::vector<std::string>{kRecheck});
-    EXPECT_EQ(run.Combo(CCheckInDlg::IDC_LEVEL2)->currentText(), "Precinct 601 - Riverside");
-    EXPECT_EQ(run.CardInReader().type, 0);  // still blank
+    struct Press {
+        const char* name;
+        std::function<void(ShownStation&)> press;
+    };
+    const Press presses[] = {
+        {"a mouse click, the focus moving to the button",
+         [](ShownStation& run) { run.Touch(CCheckInDlg::IDC_CREATE_CARD); }},
+        {"a click of Qt's test events on the button",
+         [](ShownStation& run) { QTest::mouseClick(run.dialog->Control(CCheckInDlg::IDC_CREATE_CARD), Qt::LeftButton); }},
+        {"Return typed into the box", [](ShownStation& run) { run.Key(Qt::Key_Return, Qt::NoModifier, "\r"); }},
+        {"a click that moves no focus", [](ShownStation& run) { run.PressCreateCard(); }},
+    };
+    for (const Press& p : presses) {
+        SCOPED_TRACE(p.name);
+        ShownStation run(Sample("closed-primary"));
+        run.Choose(CCheckInDlg::IDC_LEVEL1, "North Marlow");
+        run.Choose(CCheckInDlg::IDC_LEVEL2, "Precinct 502 - Birch Hill");
+        run.Choose(CCheckInDlg::IDC_PARTY, "Republican");
+        run.Touch(CCheckInDlg::IDC_VOTER_ID);
+        run.Type("V0998");
+        run.TypeInto(CCheckInDlg::IDC_LEVEL1, "South Marlow");
+        p.press(run);
+        EXPECT_EQ(run.s.boxes.shown, std::vector<std::string>{kRecheck});
+        EXPECT_EQ(run.Combo(CCheckInDlg::IDC_LEVEL1)->currentText(), "South Marlow");
+        EXPECT_EQ(run.Combo(CCheckInDlg::IDC_LEVEL2)->currentText(), "Precinct 601 - Riverside");
+        EXPECT_EQ(run.Combo(CCheckInDlg::IDC_PARTY)->currentText(), "Republican");
+        EXPECT_TRUE(run.reader->CardPresent());
+        if (run.CardInReader().type != 0) {
+            ADD_FAILURE() << "a card was written at the first press";
+            continue;
+        }
 
-    run.reader->Insert(readersim::BlankCard(CardKind::MemoryCoded));
-    run.PressCreateCard();
-    EXPECT_EQ(run.s.boxes.shown.size(), 1u);
-    const CardRead card = run.CardInReader();
-    EXPECT_EQ(card.type, CCheckInDlg::kTypeVoter);
-    EXPECT_EQ(card.level1, 2);
-    EXPECT_EQ(card.level2, 601);
+        // The worker has looked: the same press writes what the boxes show.
+        run.reader->Insert(readersim::BlankCard(CardKind::MemoryCoded));
+        p.press(run);
+        EXPECT_EQ(run.s.boxes.shown.size(), 1u) << ::testing::PrintToString(run.s.boxes.shown);
+        const CardRead card = run.CardInReader();
+        EXPECT_EQ(card.type, CCheckInDlg::kTypeVoter);
+        EXPECT_EQ(card.id, std::string("V0998\0\0\0\0\0\0\0", 12));
+        EXPECT_EQ(card.level1, 2);
+        EXPECT_EQ(card.level2, 601);
+        EXPECT_EQ(card.party, 2);
+        run.dialog.reset();
+        EXPECT_EQ(run.s.HistoryIds(), std::vector<std::string>{"V0998/0"});
+    }
 }
 
 TEST(StationCardChoice, ChoicesThatCannotTakeACardWriteNone) {
