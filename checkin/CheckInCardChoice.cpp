@@ -30,14 +30,32 @@ std::string Quoted(const QString& text) {
     return "\"" + WidgetTextToAnsi(text) + "\"";
 }
 
-// The entry a box's text names, compared as the sorted list compares:
-// without regard to case. -1 when it names none.
-int EntryNamed(const QComboBox* combo, const QString& text) {
-    for (int i = 0; i < combo->count(); ++i) {
-        if (QString::compare(combo->itemText(i), text, Qt::CaseInsensitive) == 0)
-            return i;
+// What a box's text names among its entries.
+struct NamedEntry {
+    int index = -1;        // -1: none, or several
+    bool several = false;  // more than one entry goes by that name
+};
+
+// The entry a box's text names: the selected one when the text is its name
+// (a worker who chose one of two names that differ only in case keeps it),
+// else the one spelled exactly so, else the one spelled so whatever the case.
+NamedEntry EntryNamed(const QComboBox* combo, const QString& text) {
+    const int current = combo->currentIndex();
+    if (current >= 0 && combo->itemText(current) == text)
+        return {current, false};
+    for (Qt::CaseSensitivity sensitivity : {Qt::CaseSensitive, Qt::CaseInsensitive}) {
+        NamedEntry named;
+        int matches = 0;
+        for (int i = 0; i < combo->count(); ++i) {
+            if (QString::compare(combo->itemText(i), text, sensitivity) == 0 && matches++ == 0)
+                named.index = i;
+        }
+        if (matches > 1)
+            return {-1, true};
+        if (matches == 1)
+            return named;
     }
-    return -1;
+    return {};
 }
 
 // Makes the named entry the box's selection, its name the box's text; true
@@ -74,23 +92,26 @@ void CCheckInDlg::SettleTypedEntry(int comboId, void (CCheckInDlg::*onSelChange)
     if (!combo->isEditable())
         return;
     const QString shown = combo->currentText();
-    const int named = EntryNamed(combo, shown);
-    if (named < 0)
+    const NamedEntry named = EntryNamed(combo, shown);
+    if (named.several)
+        throw CAPPException(Quoted(shown) +
+                            " matches more than one entry in the list. Choose one from the list. No card was written.");
+    if (named.index < 0)
         throw CAPPException(Quoted(shown) + " is not in the list. Choose an entry from the list. No card was written.");
-    if (!SelectEntry(combo, named))
+    if (!SelectEntry(combo, named.index))
         return;
     // The lists below now change: the worker looks at them before a card is
     // written from them.
     if (onSelChange)
         (this->*onSelChange)();
-    throw CAPPException("The lists now show the choices for " + Quoted(combo->itemText(named)) +
+    throw CAPPException("The lists now show the choices for " + Quoted(combo->itemText(named.index)) +
                         ". Check them, then press Create Card again. No card was written.");
 }
 
 void CCheckInDlg::WatchTypedLevel1() {
     QComboBox* level1 = Combo(IDC_LEVEL1);
-    // The box would pick the entry of a typed name as editing ends; the
-    // station decides when.
+    // The box would pick the first entry of the typed name, whatever its
+    // case, as editing ends; the station decides instead.
     QObject::disconnect(level1->lineEdit(), &QLineEdit::editingFinished, level1, nullptr);
     level1->installEventFilter(this);
     level1->lineEdit()->installEventFilter(this);
@@ -119,11 +140,11 @@ bool CCheckInDlg::OnLevel1Event(QEvent* event) {
 }
 
 // The lists follow a typed name while the worker looks on. A text that names
-// no entry stays as typed: Create Card says what to do with it.
+// no entry, or several, stays as typed: Create Card says what to do with it.
 void CCheckInDlg::SettleTypedLevel1() {
     QComboBox* level1 = Combo(IDC_LEVEL1);
-    const int named = EntryNamed(level1, level1->currentText());
-    if (named >= 0 && SelectEntry(level1, named))
+    const NamedEntry named = EntryNamed(level1, level1->currentText());
+    if (named.index >= 0 && SelectEntry(level1, named.index))
         RunCommand([this] { OnSelChangeLevel1(); });
 }
 

@@ -142,7 +142,7 @@ public:
     };
     // Settles every box whose shown text is not its selection, then reads
     // the selections. Throws, with the worker's message, when a text names no
-    // entry, when a typed text changed the lists below it (the
+    // entry or several, when a typed text changed the lists below it (the
     // worker checks them first), or when the choice cannot take a card.
     CardChoice ReadCardChoice();
     // Why the current selection cannot take a card (no precinct, no party

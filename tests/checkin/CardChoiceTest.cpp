@@ -85,6 +85,16 @@ electiongen::Election PrimaryWithAnUnservedPrecinct() {
     return electiongen::ElectionFromJson(description);
 }
 
+// The closed primary with a fourth district whose name differs from South
+// Marlow's by case alone.
+electiongen::Election PrimaryWithTwoSouthMarlows() {
+    nlohmann::json description;
+    std::ifstream(testsupport::SourcePath("tools/elections/closed-primary.json")) >> description;
+    description["districts"].push_back(
+        {{"id", 4}, {"name", "SOUTH MARLOW"}, {"precincts", {{{"id", 701}, {"name", "Precinct 701 - Quarry"}}}}});
+    return electiongen::ElectionFromJson(description);
+}
+
 }  // namespace
 
 TEST(StationCardChoice, ALevel1TypedAndLeftWithoutEnterIsTheCardsLevel1) {
@@ -160,6 +170,49 @@ TEST(StationCardChoice, ALevel1TypedJustBeforeCreateCardIsCheckedFirst) {
         EXPECT_EQ(card.party, 2);
         run.dialog.reset();
         EXPECT_EQ(run.s.HistoryIds(), std::vector<std::string>{"V0998/0"});
+    }
+}
+
+// Two Level1 names that differ only in case: the entry whose name the box
+// shows exactly is the card's, and a text that names both by case alone is
+// the worker's to choose from the list.
+TEST(StationCardChoice, Level1NamesThatDifferOnlyInCase) {
+    struct Case {
+        const char* name;
+        std::function<void(ShownStation&)> choose;
+        std::string message;  // "" when the card is written
+        int level1 = -1, level2 = -1;
+    };
+    const std::string ambiguous =
+        "\"south marlow\" matches more than one entry in the list. Choose one from the list. No card was written.";
+    const Case cases[] = {
+        {"the second chosen from the list",
+         [](ShownStation& run) { run.Choose(CCheckInDlg::IDC_LEVEL1, "SOUTH MARLOW"); }, "", 4, 701},
+        {"the second typed", [](ShownStation& run) { run.TypeInto(CCheckInDlg::IDC_LEVEL1, "SOUTH MARLOW"); }, "", 4,
+         701},
+        {"the first typed", [](ShownStation& run) { run.TypeInto(CCheckInDlg::IDC_LEVEL1, "South Marlow"); }, "", 2,
+         601},
+        {"neither's case typed", [](ShownStation& run) { run.TypeInto(CCheckInDlg::IDC_LEVEL1, "south marlow"); },
+         ambiguous},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShownStation run(PrimaryWithTwoSouthMarlows());
+        c.choose(run);
+        run.TypeVoterIdAndCreate("V4");
+        if (c.message.empty()) {
+            EXPECT_TRUE(run.s.boxes.shown.empty()) << ::testing::PrintToString(run.s.boxes.shown);
+            const CardRead card = run.CardInReader();
+            EXPECT_EQ(card.type, CCheckInDlg::kTypeVoter);
+            EXPECT_EQ(card.level1, c.level1);
+            EXPECT_EQ(card.level2, c.level2);
+        } else {
+            EXPECT_EQ(run.s.boxes.shown, std::vector<std::string>{c.message});
+            // The worker's text stays for them to correct; nothing was chosen for them.
+            EXPECT_EQ(run.Combo(CCheckInDlg::IDC_LEVEL1)->currentText().toStdString(), "south marlow");
+            EXPECT_EQ(run.Selected(CCheckInDlg::IDC_LEVEL2), 501);
+            EXPECT_EQ(run.CardInReader().type, 0);
+        }
     }
 }
 
