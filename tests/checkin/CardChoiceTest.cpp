@@ -1,23 +1,28 @@
 // The card carries exactly the entries the worker sees: a Level1 typed into
-// its box and left without Enter is the card's Level1, and a choice that
-// cannot take a card (a text naming no entry, a Level1 without precincts, a
+// its box and left without Enter is the card's Level1, one typed and pressed
+// on at once is checked by the worker first, and a choice that cannot take a
+// card (a text naming no entry or several, a Level1 without precincts, a
 // precinct without a party ballot) writes none and says why. The station
 // runs on the reader simulator with its real dialog, shown and driven by
-// touches and keys; the cards are read back through the card library.
+// touches and keys as the window system delivers them, and once on an X
+// server of the test's own; the cards are read back through the card library.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QComboBox>
-#include <QKeyEvent>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
 #include <fstream>
 
-#include "StationFixture.h"
 #include "KeyInput.h"
+#include "OwnXServer.h"
+#include "StationFixture.h"
 #include "TouchInput.h"
+#include "XTestInput.h"
 
 using readersim::CardKind;
 using station::CardRead;
@@ -49,8 +54,7 @@ struct ShownStation : station::SimulatedStation {
         testsupport::PressKey(*dialog, key, modifiers, text);
     }
     void Type(const QString& text) { testsupport::TypeKeys(*dialog, text); }
-    // Touches a box, replaces its text by typing, and touches the voter id
-    // next: the focus moves on without Enter.
+    // Touches a box and replaces its text by typing.
     void TypeInto(int id, const QString& text) {
         Touch(id);
         Key(Qt::Key_A, Qt::ControlModifier);
@@ -95,6 +99,19 @@ electiongen::Election PrimaryWithTwoSouthMarlows() {
     return electiongen::ElectionFromJson(description);
 }
 
+// Lets the window system deliver until condition holds; false after 10 s.
+bool UntilDelivered(const std::function<bool()>& condition) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > 10000)
+            return false;
+        QCoreApplication::processEvents();
+        QThread::msleep(2);
+    }
+    return true;
+}
+
 }  // namespace
 
 TEST(StationCardChoice, ALevel1TypedAndLeftWithoutEnterIsTheCardsLevel1) {
@@ -122,16 +139,55 @@ TEST(StationCardChoice, ALevel1TypedAndLeftWithoutEnterIsTheCardsLevel1) {
     EXPECT_NE(party, -1);
 }
 
-// Create Card pressed while a typed Level1 is still in its box, in each way a
-// worker presses it: the lists follow the text, nothing is written, and the
-// worker checks them before the same press writes what they now show.
+namespace {
+
+// Create Card pressed while a typed Level1 is still in its box: the boxes
+// show North Marlow, Birch Hill and Republican, the worker types the voter id,
+// types South Marlow over the Level1 and presses at once. The lists follow
+// the text, nothing is written, and the worker checks them before the same
+// press writes what they now show.
+void PressRightAfterTypingALevel1(ShownStation& run, const std::function<void()>& typeIdAndLevel1,
+                                  const std::function<void()>& press) {
+    run.Choose(CCheckInDlg::IDC_LEVEL1, "North Marlow");
+    run.Choose(CCheckInDlg::IDC_LEVEL2, "Precinct 502 - Birch Hill");
+    run.Choose(CCheckInDlg::IDC_PARTY, "Republican");
+    typeIdAndLevel1();
+    press();
+    EXPECT_EQ(run.s.boxes.shown, std::vector<std::string>{kRecheck});
+    EXPECT_EQ(run.Combo(CCheckInDlg::IDC_LEVEL1)->currentText(), "South Marlow");
+    EXPECT_EQ(run.Combo(CCheckInDlg::IDC_LEVEL2)->currentText(), "Precinct 601 - Riverside");
+    EXPECT_EQ(run.Combo(CCheckInDlg::IDC_PARTY)->currentText(), "Republican");
+    EXPECT_TRUE(run.reader->CardPresent());
+    if (run.CardInReader().type != 0) {
+        ADD_FAILURE() << "a card was written at the first press";
+        return;
+    }
+
+    // The worker has looked: the same press writes what the boxes show.
+    run.reader->Insert(readersim::BlankCard(CardKind::MemoryCoded));
+    press();
+    EXPECT_EQ(run.s.boxes.shown.size(), 1u) << ::testing::PrintToString(run.s.boxes.shown);
+    const CardRead card = run.CardInReader();
+    EXPECT_EQ(card.type, CCheckInDlg::kTypeVoter);
+    EXPECT_EQ(card.id, std::string("V0998\0\0\0\0\0\0\0", 12));
+    EXPECT_EQ(card.level1, 2);
+    EXPECT_EQ(card.level2, 601);
+    EXPECT_EQ(card.party, 2);
+    run.dialog.reset();
+    EXPECT_EQ(run.s.HistoryIds(), std::vector<std::string>{"V0998/0"});
+}
+
+}  // namespace
+
+// Each way a worker presses Create Card: the focus moving to the button as a
+// mouse press moves it, Return in the box, and a click that moves no focus.
 TEST(StationCardChoice, ALevel1TypedJustBeforeCreateCardIsCheckedFirst) {
     struct Press {
         const char* name;
         std::function<void(ShownStation&)> press;
     };
     const Press presses[] = {
-        {"a mouse click, the focus moving to the button",
+        {"a mouse press and release through the window system",
          [](ShownStation& run) { run.Touch(CCheckInDlg::IDC_CREATE_CARD); }},
         {"a click of Qt's test events on the button",
          [](ShownStation& run) { QTest::mouseClick(run.dialog->Control(CCheckInDlg::IDC_CREATE_CARD), Qt::LeftButton); }},
@@ -141,35 +197,55 @@ TEST(StationCardChoice, ALevel1TypedJustBeforeCreateCardIsCheckedFirst) {
     for (const Press& p : presses) {
         SCOPED_TRACE(p.name);
         ShownStation run(Sample("closed-primary"));
-        run.Choose(CCheckInDlg::IDC_LEVEL1, "North Marlow");
-        run.Choose(CCheckInDlg::IDC_LEVEL2, "Precinct 502 - Birch Hill");
-        run.Choose(CCheckInDlg::IDC_PARTY, "Republican");
-        run.Touch(CCheckInDlg::IDC_VOTER_ID);
-        run.Type("V0998");
-        run.TypeInto(CCheckInDlg::IDC_LEVEL1, "South Marlow");
-        p.press(run);
-        EXPECT_EQ(run.s.boxes.shown, std::vector<std::string>{kRecheck});
-        EXPECT_EQ(run.Combo(CCheckInDlg::IDC_LEVEL1)->currentText(), "South Marlow");
-        EXPECT_EQ(run.Combo(CCheckInDlg::IDC_LEVEL2)->currentText(), "Precinct 601 - Riverside");
-        EXPECT_EQ(run.Combo(CCheckInDlg::IDC_PARTY)->currentText(), "Republican");
-        EXPECT_TRUE(run.reader->CardPresent());
-        if (run.CardInReader().type != 0) {
-            ADD_FAILURE() << "a card was written at the first press";
-            continue;
-        }
+        PressRightAfterTypingALevel1(
+            run,
+            [&] {
+                run.Touch(CCheckInDlg::IDC_VOTER_ID);
+                run.Type("V0998");
+                run.TypeInto(CCheckInDlg::IDC_LEVEL1, "South Marlow");
+            },
+            [&] { p.press(run); });
+    }
+}
 
-        // The worker has looked: the same press writes what the boxes show.
-        run.reader->Insert(readersim::BlankCard(CardKind::MemoryCoded));
-        p.press(run);
-        EXPECT_EQ(run.s.boxes.shown.size(), 1u) << ::testing::PrintToString(run.s.boxes.shown);
-        const CardRead card = run.CardInReader();
-        EXPECT_EQ(card.type, CCheckInDlg::kTypeVoter);
-        EXPECT_EQ(card.id, std::string("V0998\0\0\0\0\0\0\0", 12));
-        EXPECT_EQ(card.level1, 2);
-        EXPECT_EQ(card.level2, 601);
-        EXPECT_EQ(card.party, 2);
-        run.dialog.reset();
-        EXPECT_EQ(run.s.HistoryIds(), std::vector<std::string>{"V0998/0"});
+// The same on an X server, with the mouse and the keyboard working through
+// it: the focus moves as the server moves it.
+TEST(StationCardChoice, ALevel1TypedJustBeforeCreateCardIsCheckedFirstOnAnXServer) {
+    if (!xvfbtest::OnOwnXServer())
+        return;
+    for (const bool byReturn : {false, true}) {
+        SCOPED_TRACE(byReturn ? "Return typed into the box" : "a mouse click on Create Card");
+        ShownStation run(Sample("closed-primary"));
+        ASSERT_TRUE(UntilDelivered([&] { return run.dialog->isActiveWindow(); })) << "the station never came to the front";
+        xvfbtest::XTestInput x(qEnvironmentVariable("DISPLAY").toStdString());
+        auto* createCard = static_cast<QPushButton*>(run.dialog->Control(CCheckInDlg::IDC_CREATE_CARD));
+        int presses = 0;
+        QObject::connect(createCard, &QPushButton::clicked, run.dialog.get(), [&] { ++presses; });
+        const auto clickAndType = [&](QLineEdit* edit, const std::string& text) {
+            const QPoint at = edit->mapToGlobal(edit->rect().center());
+            x.Press(at);
+            x.Release(at);
+            x.Keys({"Control_L", "a"});
+            x.Type(text);
+            EXPECT_TRUE(UntilDelivered([&] { return edit->text().toStdString() == text; })) << text;
+        };
+        PressRightAfterTypingALevel1(
+            run,
+            [&] {
+                clickAndType(static_cast<QLineEdit*>(run.dialog->Control(CCheckInDlg::IDC_VOTER_ID)), "V0998");
+                clickAndType(run.Combo(CCheckInDlg::IDC_LEVEL1)->lineEdit(), "South Marlow");
+            },
+            [&] {
+                const int before = presses;
+                if (byReturn) {
+                    x.Keys({"Return"});
+                } else {
+                    const QPoint at = createCard->mapToGlobal(createCard->rect().center());
+                    x.Press(at);
+                    x.Release(at);
+                }
+                EXPECT_TRUE(UntilDelivered([&] { return presses > before; })) << "Create Card was never pressed";
+            });
     }
 }
 
