@@ -110,8 +110,9 @@ void CCheckInDlg::SettleTypedEntry(int comboId, void (CCheckInDlg::*onSelChange)
 
 void CCheckInDlg::WatchTypedLevel1() {
     QComboBox* level1 = Combo(IDC_LEVEL1);
-    // The box would pick the first entry of the typed name, whatever its
-    // case, as editing ends; the station decides instead.
+    // The box itself picks the first entry of a typed name, whatever its
+    // case, whenever editing ends, a press of Create Card included; the
+    // station decides instead.
     QObject::disconnect(level1->lineEdit(), &QLineEdit::editingFinished, level1, nullptr);
     level1->installEventFilter(this);
     level1->lineEdit()->installEventFilter(this);
