@@ -30,7 +30,12 @@ bool OnOwnXServer() {
 
     ChildProcess::Options run;
     run.arguments = {std::filesystem::read_symlink("/proc/self/exe").string(), "--gtest_filter=" + name};
-    run.environment = {{"DISPLAY", server.DisplayName()}, {"QT_QPA_PLATFORM", "xcb"}};
+    // The server comes without a session bus. Qt is told so rather than
+    // looking for one, which leaves the bus library's allocations behind for
+    // the leak checker.
+    run.environment = {{"DISPLAY", server.DisplayName()},
+                       {"QT_QPA_PLATFORM", "xcb"},
+                       {"DBUS_SESSION_BUS_ADDRESS", "disabled:"}};
     run.output = folder / "run.out";
     ChildProcess program(run);
     QElapsedTimer clock;
