@@ -249,6 +249,19 @@ TEST(StationCardChoice, ALevel1TypedJustBeforeCreateCardIsCheckedFirstOnAnXServe
     }
 }
 
+// Return before the voter id is typed presses nothing: the lists follow the
+// typed name while the worker looks on.
+TEST(StationCardChoice, ReturnWhileCreateCardCannotBePressedTakesTheTypedName) {
+    ShownStation run(Sample("closed-primary"));
+    ASSERT_FALSE(run.dialog->Control(CCheckInDlg::IDC_CREATE_CARD)->isEnabled());
+    run.TypeInto(CCheckInDlg::IDC_LEVEL1, "south marlow");
+    run.Key(Qt::Key_Return, Qt::NoModifier, "\r");
+    EXPECT_TRUE(run.s.boxes.shown.empty()) << ::testing::PrintToString(run.s.boxes.shown);
+    EXPECT_EQ(run.Combo(CCheckInDlg::IDC_LEVEL1)->currentText(), "South Marlow");
+    EXPECT_EQ(run.Selected(CCheckInDlg::IDC_LEVEL2), 601);
+    EXPECT_EQ(run.CardInReader().type, 0);
+}
+
 // Two Level1 names that differ only in case: the entry whose name the box
 // shows exactly is the card's, and a text that names both by case alone is
 // the worker's to choose from the list.
