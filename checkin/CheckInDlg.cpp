@@ -129,6 +129,7 @@ void CCheckInDlg::BuildControls() {
     // Level 1 is a drop-down with an edit; the others are drop-down lists.
     Combo(IDC_LEVEL1)->setEditable(true);
     Combo(IDC_LEVEL1)->setInsertPolicy(QComboBox::NoInsert);
+    WatchTypedLevel1();
 
     connect(Combo(IDC_LEVEL1), &QComboBox::activated, this, [this] { RunCommand([this] { OnSelChangeLevel1(); }); });
     connect(Combo(IDC_LEVEL2), &QComboBox::activated, this, [this] { RunCommand([this] { OnSelChangeLevel2(); }); });
@@ -220,6 +221,16 @@ bool CCheckInDlg::IsCommandEnabled(int commandId) const {
     default:
         return true;
     }
+}
+
+bool CCheckInDlg::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type == QEvent::FocusOut || type == QEvent::KeyPress) {
+        QComboBox* level1 = Combo(IDC_LEVEL1);
+        if ((watched == level1 || watched == level1->lineEdit()) && OnLevel1Event(event))
+            return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 QWidget* CCheckInDlg::Control(int id) const {

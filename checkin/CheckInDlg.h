@@ -144,8 +144,8 @@ public:
     };
     // Settles every box whose shown text is not its selection, then reads
     // the selections. Throws, with the worker's message, when a text names no
-    // entry, when a typed text changed the lists below it (the worker checks
-    // them first), or when the choice cannot take a card.
+    // entry or several, when a typed text changed the lists below it (the
+    // worker checks them first), or when the choice cannot take a card.
     CardChoice ReadCardChoice();
     // Why the current selection cannot take a card (no precinct, no party
     // ballot), in the worker's words; empty when it can.
@@ -167,6 +167,9 @@ public:
     // Audit texts with the user name.
     std::string UserText(const std::string& before, const std::string& after) const;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void BuildControls();
     void BuildMenu();
@@ -177,6 +180,11 @@ private:
     // A closed primary: the worker chooses the voter's party ballot here.
     bool IsPartyChosenHere() const;
     void SettleTypedEntry(int comboId, void (CCheckInDlg::*onSelChange)());
+    // The Level1 box: a name typed there is settled by the station, not by
+    // the box, as the worker leaves the box or presses Return.
+    void WatchTypedLevel1();
+    bool OnLevel1Event(QEvent* event);
+    void SettleTypedLevel1();
 
     // Parts of the card run.
     // Writes the card record and a challenged voter's registration block;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ChildProcess.h"
+#include "XTestInput.h"
 
 typedef struct _XDisplay Display;
 
@@ -49,6 +50,7 @@ public:
 private:
     std::unique_ptr<ChildProcess> m_server;
     Display* m_display = nullptr;
+    std::unique_ptr<XTestInput> m_input;
     std::string m_name;
 };
 

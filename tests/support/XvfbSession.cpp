@@ -2,7 +2,6 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
@@ -63,9 +62,7 @@ XvfbSession::XvfbSession(const std::filesystem::path& logFile) {
     m_display = XOpenDisplay(m_name.c_str());
     if (!m_display)
         throw std::runtime_error("cannot connect to Xvfb on " + m_name);
-    int event = 0, error = 0, major = 0, minor = 0;
-    if (!XTestQueryExtension(m_display, &event, &error, &major, &minor))
-        throw std::runtime_error("Xvfb has no XTest extension");
+    m_input = std::make_unique<XTestInput>(m_name);
 }
 
 XvfbSession::~XvfbSession() {
@@ -108,15 +105,11 @@ std::vector<XvfbSession::Window> XvfbSession::MappedWindows() {
 }
 
 void XvfbSession::Press(QPoint point) {
-    XTestFakeMotionEvent(m_display, -1, point.x(), point.y(), CurrentTime);
-    XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
-    XSync(m_display, False);
+    m_input->Press(point);
 }
 
 void XvfbSession::Release(QPoint point) {
-    XTestFakeMotionEvent(m_display, -1, point.x(), point.y(), CurrentTime);
-    XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
-    XSync(m_display, False);
+    m_input->Release(point);
 }
 
 }  // namespace xvfbtest
