@@ -24,13 +24,14 @@ bool IsOneColour(const QImage& image) {
 
 }  // namespace
 
-Kiosk::Kiosk() : m_shots(testsupport::ArtifactPath("xvfb")) {
+Kiosk::Kiosk(const std::string& run, XvfbSession::WindowManager manager)
+    : m_shots(testsupport::ArtifactPath("xvfb") / (run + "-" + XvfbSession::NameOf(manager))) {
     fs::remove_all(m_shots);
     fs::create_directories(m_shots);
     for (const char* folder : {"media", "main", "work", "registry", "runtime"})
         fs::create_directories(m_root / folder);
     fs::permissions(m_root / "runtime", fs::perms::owner_all, fs::perm_options::replace);
-    m_x = std::make_unique<XvfbSession>(m_root / "xvfb.log");
+    m_x = std::make_unique<XvfbSession>(m_root.path(), manager);
 }
 
 Kiosk::~Kiosk() {
@@ -39,6 +40,11 @@ Kiosk::~Kiosk() {
 }
 
 void Kiosk::Start() {
+    Prepare();
+    StartCastwell(Splash::LeftOut);
+}
+
+void Kiosk::Prepare() {
     const std::string build = MARVESSA_BINARY_DIR;
     Run({build + "/tools/electiongen/electiongen", "--output", (m_root / "media" / "election.dld").string(),
          testsupport::SourcePath("tools/elections/minimal.json").string()});
@@ -64,9 +70,13 @@ void Kiosk::Start() {
          (m_root / "registry").string(), "SysDir=" + build + "/system/", "MainDir=" + Folder("main"),
          "DefDir=" + Folder("media"), "CardComPort=COM1", "COM1=" + port, "MediaIsPlainFolder=dword:1",
          "Shutdown=dword:0", "ReaderTimePercent=dword:10", "Vurododazu Castwell\\ProtCounter=dword:0"});
+}
 
+void Kiosk::StartCastwell(Splash splash) {
     ChildProcess::Options castwell;
-    castwell.arguments = {build + "/terminal/castwell", "-Embedding"};  // no splash window
+    castwell.arguments = {std::string(MARVESSA_BINARY_DIR) + "/terminal/castwell"};
+    if (splash == Splash::LeftOut)
+        castwell.arguments.push_back("-Embedding");
     castwell.environment = {{"DISPLAY", m_x->DisplayName()},
                             {"QT_QPA_PLATFORM", "xcb"},
                             {"MARVESSA_REGISTRY", (m_root / "registry").string()},

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdexcept>
+#include <thread>
 #include <unistd.h>
 
 namespace xvfbtest {
@@ -38,9 +39,40 @@ int IgnoreXError(Display*, XErrorEvent*) {
     return 0;
 }
 
+bool HasProperty(Display* display, ::Window window, Atom property) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool found = XGetWindowProperty(display, window, property, 0, 1, False, AnyPropertyType, &type, &format,
+                                          &count, &after, &data) == Success &&
+                       type != None;
+    if (data)
+        XFree(data);
+    return found;
+}
+
+// The program's window at or below window: the one a window manager marks
+// with WM_STATE when it takes it on. 0 when there is none.
+::Window ClientWindow(Display* display, ::Window window, Atom wmState) {
+    if (HasProperty(display, window, wmState))
+        return window;
+    ::Window root = 0, parent = 0;
+    ::Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, window, &root, &parent, &children, &count))
+        return 0;
+    ::Window client = 0;
+    for (unsigned int i = 0; i < count && !client; ++i)
+        client = ClientWindow(display, children[i], wmState);
+    if (children)
+        XFree(children);
+    return client;
+}
+
 }  // namespace
 
-XvfbSession::XvfbSession(const std::filesystem::path& logFile) {
+XvfbSession::XvfbSession(const std::filesystem::path& folder, WindowManager manager) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe");
@@ -48,7 +80,7 @@ XvfbSession::XvfbSession(const std::filesystem::path& logFile) {
     server.arguments = {"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
                         std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24", "-nolisten", "tcp",
                         "-nocursor", "-noreset"};
-    server.output = logFile;
+    server.output = folder / "xvfb.log";
     server.inheritedFds = {fds[1]};
     try {
         m_server = std::make_unique<ChildProcess>(server);
@@ -66,6 +98,35 @@ XvfbSession::XvfbSession(const std::filesystem::path& logFile) {
     int event = 0, error = 0, major = 0, minor = 0;
     if (!XTestQueryExtension(m_display, &event, &error, &major, &minor))
         throw std::runtime_error("Xvfb has no XTest extension");
+    if (manager == WindowManager::Openbox)
+        StartOpenbox(folder);
+}
+
+void XvfbSession::StartOpenbox(const std::filesystem::path& folder) {
+    // Its settings are the distribution's; what it writes stays in the test's folder.
+    const std::filesystem::path home = folder / "openbox";
+    std::filesystem::create_directories(home);
+    ChildProcess::Options openbox;
+    openbox.arguments = {"/usr/bin/openbox", "--sm-disable"};
+    openbox.environment = {{"DISPLAY", m_name},
+                           {"HOME", home.string()},
+                           {"XDG_CONFIG_HOME", (home / "config").string()},
+                           {"XDG_CACHE_HOME", (home / "cache").string()},
+                           {"XDG_DATA_HOME", (home / "data").string()}};
+    openbox.output = folder / "openbox.log";
+    m_manager = std::make_unique<ChildProcess>(openbox);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!Managed()) {
+        if (!m_manager->Running() || std::chrono::steady_clock::now() > deadline)
+            throw std::runtime_error("openbox did not take the screen on " + m_name);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+// A window manager that has taken the screen names its check window on the root.
+bool XvfbSession::Managed() {
+    return HasProperty(m_display, DefaultRootWindow(m_display),
+                       XInternAtom(m_display, "_NET_SUPPORTING_WM_CHECK", False));
 }
 
 XvfbSession::~XvfbSession() {
@@ -86,19 +147,28 @@ QImage XvfbSession::Grab() {
 
 std::vector<XvfbSession::Window> XvfbSession::MappedWindows() {
     std::vector<Window> windows;
+    const ::Window rootWindow = DefaultRootWindow(m_display);
+    const Atom wmState = XInternAtom(m_display, "WM_STATE", False);
     ::Window root = 0, parent = 0;
     ::Window* children = nullptr;
     unsigned int count = 0;
-    if (!XQueryTree(m_display, DefaultRootWindow(m_display), &root, &parent, &children, &count))
+    if (!XQueryTree(m_display, rootWindow, &root, &parent, &children, &count))
         return windows;
     for (unsigned int i = 0; i < count; ++i) {
         XWindowAttributes attributes{};
         if (!XGetWindowAttributes(m_display, children[i], &attributes) || attributes.map_state != IsViewable)
             continue;
+        // Without a window manager the top-level window is the program's own.
+        ::Window client = m_manager ? ClientWindow(m_display, children[i], wmState) : children[i];
+        if (!client || (client != children[i] && (!XGetWindowAttributes(m_display, client, &attributes) ||
+                                                  attributes.map_state != IsViewable)))
+            continue;
+        int x = 0, y = 0;
+        ::Window inner = 0;
+        XTranslateCoordinates(m_display, client, rootWindow, 0, 0, &x, &y, &inner);
         char* name = nullptr;
-        XFetchName(m_display, children[i], &name);
-        windows.push_back({children[i], QRect(attributes.x, attributes.y, attributes.width, attributes.height),
-                           name ? name : ""});
+        XFetchName(m_display, client, &name);
+        windows.push_back({client, QRect(x, y, attributes.width, attributes.height), name ? name : ""});
         if (name)
             XFree(name);
     }
