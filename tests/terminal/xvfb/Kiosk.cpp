@@ -4,6 +4,8 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include "terminal/splash/SplashPicture.h"
+
 namespace fs = std::filesystem;
 
 namespace xvfbtest {
@@ -102,6 +104,19 @@ void Kiosk::Card(const std::string& command) {
     m_reader->WriteLine(command);
 }
 
+bool Kiosk::CardInReader() {
+    // The simulator answers "print" with the card's memory, or "no card".
+    const fs::path out = m_root / "reader.out";
+    const std::size_t before = testsupport::ReadFileBytes(out).size();
+    Card("print");
+    std::string answer;
+    WaitFor("the reader simulator's answer", 10000, [&] {
+        answer = testsupport::ReadFileBytes(out).substr(before);
+        return !answer.empty();
+    });
+    return answer.find("no card") == std::string::npos;
+}
+
 void Kiosk::Touch(QPoint point, Pace pace) {
     QThread::msleep(pace == Pace::Quick ? 100 : 300);
     m_x->Press(point);
@@ -154,6 +169,20 @@ std::vector<XvfbSession::Window> Kiosk::Others() {
             others.push_back(window);
     }
     return others;
+}
+
+QImage Kiosk::SplashPicture() {
+    return QImage::fromData(kSplashPicture, static_cast<int>(kSplashPictureSize), "BMP")
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+QRect Kiosk::SplashPlace() {
+    const QSize size = SplashPicture().size();
+    for (const auto& window : Others()) {
+        if (window.geometry.size() == size)
+            return window.geometry;
+    }
+    return {};
 }
 
 Kiosk::Notices Kiosk::WatchNotices(const std::vector<QImage>& notices, const std::vector<std::string>& shots,

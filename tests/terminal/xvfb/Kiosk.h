@@ -44,6 +44,9 @@ public:
 
     // A command for the reader simulator: "insert 2 admin", "remove", ...
     void Card(const std::string& command);
+    // Whether the reader holds a card: false once the card is ejected (it
+    // may still wait in the reader's mouth to be taken).
+    bool CardInReader();
 
     // A touch after a voter's pause, or a quick one after the touch before
     // (well within the double-click interval: a double letter, a changed mind).
@@ -61,6 +64,11 @@ public:
     QImage ChangedFrom(const QImage& before, const std::string& what);
     // The mapped windows other than the terminal's frame (dialogs, notices).
     std::vector<XvfbSession::Window> Others();
+    // The picture the splash window shows: the program's own, words and all.
+    static QImage SplashPicture();
+    // Where the splash window is on the screen (the mapped window the size
+    // of its picture); empty while none is mapped.
+    QRect SplashPlace();
 
     // What the screen showed of the notices while they were up.
     struct Notices {

@@ -3,9 +3,14 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <xcb/xcb.h>
+#include <xcb/xcbext.h>  // xcb_poll_for_reply
 #include <cerrno>
 #include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
+#include <fstream>
 #include <poll.h>
 #include <stdexcept>
 #include <thread>
@@ -98,6 +103,9 @@ XvfbSession::XvfbSession(const std::filesystem::path& folder, WindowManager mana
     int event = 0, error = 0, major = 0, minor = 0;
     if (!XTestQueryExtension(m_display, &event, &error, &major, &minor))
         throw std::runtime_error("Xvfb has no XTest extension");
+    m_probe = xcb_connect(m_name.c_str(), nullptr);
+    if (xcb_connection_has_error(m_probe))
+        throw std::runtime_error("cannot connect to Xvfb on " + m_name);
     if (manager == WindowManager::Openbox)
         StartOpenbox(folder);
 }
@@ -130,6 +138,9 @@ bool XvfbSession::Managed() {
 }
 
 XvfbSession::~XvfbSession() {
+    ReleaseWindowManager();  // a held manager would not end
+    if (m_probe)
+        xcb_disconnect(m_probe);
     if (m_display)
         XCloseDisplay(m_display);
 }
@@ -175,6 +186,76 @@ std::vector<XvfbSession::Window> XvfbSession::MappedWindows() {
     if (children)
         XFree(children);
     return windows;
+}
+
+std::vector<XvfbSession::Window> XvfbSession::TopLevelWindows() {
+    std::vector<Window> windows;
+    ::Window root = 0, parent = 0;
+    ::Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(m_display, DefaultRootWindow(m_display), &root, &parent, &children, &count))
+        return windows;
+    for (unsigned int i = 0; i < count; ++i) {
+        XWindowAttributes attributes{};
+        if (XGetWindowAttributes(m_display, children[i], &attributes))
+            windows.push_back({children[i], QRect(attributes.x, attributes.y, attributes.width, attributes.height), ""});
+    }
+    if (children)
+        XFree(children);
+    return windows;
+}
+
+void XvfbSession::HoldWindowManager() {
+    if (!m_manager || !m_manager->Running())
+        return;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline && m_manager->Running()) {
+        kill(m_manager->Pid(), SIGSTOP);
+        while (!ManagerStopped() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (ManagerStopped() && ServerAnswers(500))
+            return;
+        // Stopped with the server held for it: let it finish and try again.
+        kill(m_manager->Pid(), SIGCONT);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    throw std::runtime_error("cannot hold the window manager still");
+}
+
+void XvfbSession::ReleaseWindowManager() {
+    if (m_manager && m_manager->Running())
+        kill(m_manager->Pid(), SIGCONT);
+}
+
+bool XvfbSession::ManagerStopped() {
+    // The state is the field after the command's name in parentheses.
+    std::ifstream stat("/proc/" + std::to_string(m_manager->Pid()) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const std::size_t end = line.rfind(')');
+    return end != std::string::npos && end + 2 < line.size() && line[end + 2] == 'T';
+}
+
+bool XvfbSession::ServerAnswers(int ms) {
+    const xcb_get_input_focus_cookie_t cookie = xcb_get_input_focus(m_probe);
+    xcb_flush(m_probe);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        void* reply = nullptr;
+        xcb_generic_error_t* error = nullptr;
+        if (xcb_poll_for_reply(m_probe, cookie.sequence, &reply, &error)) {
+            std::free(reply);
+            std::free(error);
+            return true;
+        }
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        pollfd ready{xcb_get_file_descriptor(m_probe), POLLIN, 0};
+        if (left <= 0 || poll(&ready, 1, static_cast<int>(left)) <= 0) {
+            xcb_discard_reply(m_probe, cookie.sequence);
+            return false;
+        }
+    }
 }
 
 void XvfbSession::Press(QPoint point) {

@@ -15,6 +15,7 @@
 #include "ChildProcess.h"
 
 typedef struct _XDisplay Display;
+typedef struct xcb_connection_t xcb_connection_t;
 
 namespace xvfbtest {
 
@@ -55,6 +56,19 @@ public:
     // not the frame.
     std::vector<Window> MappedWindows();
 
+    // Every top-level window the server holds, mapped or not, as it stands
+    // at the top (a window manager that has not yet taken a new window on
+    // leaves it there, unmapped).
+    std::vector<Window> TopLevelWindows();
+
+    // Holds the window manager still (SIGSTOP) and lets it go on (SIGCONT),
+    // as a busy manager takes its time to take a new window on. The manager
+    // is never left stopped while it has the server to itself (a grab): the
+    // server, and every program on it, would wait for it. Nothing happens
+    // without a window manager.
+    void HoldWindowManager();
+    void ReleaseWindowManager();
+
     // A finger down at point, and up again (screen coordinates).
     void Press(QPoint point);
     void Release(QPoint point);
@@ -62,10 +76,13 @@ public:
 private:
     void StartOpenbox(const std::filesystem::path& folder);
     bool Managed();
+    bool ManagerStopped();
+    bool ServerAnswers(int ms);
 
     std::unique_ptr<ChildProcess> m_server;
     std::unique_ptr<ChildProcess> m_manager;
     Display* m_display = nullptr;
+    xcb_connection_t* m_probe = nullptr;  // asks the server whether it answers, without waiting for ever
     std::string m_name;
 };
 
