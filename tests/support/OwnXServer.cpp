@@ -26,7 +26,7 @@ bool OnOwnXServer() {
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
     const std::string name = std::string(test->test_suite_name()) + "." + test->name();
     testsupport::TempDir folder;
-    XvfbSession server(folder / "xvfb.log");
+    XvfbSession server(folder.path());
 
     ChildProcess::Options run;
     run.arguments = {std::filesystem::read_symlink("/proc/self/exe").string(), "--gtest_filter=" + name};
