@@ -65,7 +65,7 @@ void RemoveIgnoringErrors(const std::string& path) {
 }
 
 const char* const kOverwriteQuestion = "Removable media does not match secondary.  Overwrite?";
-const char* const kCannotReplace = "Removable media does not match secondary and cannot replace it.";
+const char* const kCannotReplace = "Removable media cannot replace secondary.";
 
 // Both files exist and hold the same bytes.
 bool SameBytes(const std::string& first, const std::string& second) {

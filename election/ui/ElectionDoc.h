@@ -164,12 +164,12 @@ public:
     // internal one), each settlement noted in the audit log; whatever is
     // replaced is kept aside, never deleted. The official is asked
     // "Removable media does not match secondary.  Overwrite?", followed by
-    // what each side holds, only when the folder holds another election or
-    // download, or fewer ballots than the medium or other ones; OK keeps the
-    // folder aside under a dated name and copies the medium. A medium that
-    // is damaged or holds fewer ballots than the folder never replaces it:
-    // opening then fails with "Removable media does not match secondary and
-    // cannot replace it." and what each side holds.
+    // what each side holds, only when the folder holds another election,
+    // unit or download, or fewer ballots than the medium or other ones; OK
+    // keeps the folder aside under a dated name and copies the medium. A
+    // medium that is damaged or holds fewer ballots than the folder never
+    // replaces it: opening then fails with "Removable media cannot replace
+    // secondary." and what each side holds.
     int OpenElection();
 
     // A new election's files on the medium alone: the audit log with its first
