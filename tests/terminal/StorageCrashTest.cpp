@@ -65,6 +65,20 @@ bool WritesIntoARecordFile(const std::string& operation) {
     return false;
 }
 
+// Under the sanitizers, which make every run several times slower, the loops
+// take every fourth of their operations; the plain build takes them all.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::size_t kSanitizedStride = 4;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr std::size_t kSanitizedStride = 4;
+#else
+constexpr std::size_t kSanitizedStride = 1;
+#endif
+#else
+constexpr std::size_t kSanitizedStride = 1;
+#endif
+
 class StorageCrashTest : public StorageTest {
 protected:
     void SetUp() override {
@@ -263,17 +277,20 @@ protected:
         ASSERT_FALSE(operations.empty());
         std::set<std::string> restarted;
         const std::set<std::int32_t> before = SerialsOf(started);
+        std::size_t turn = 0;
         for (std::size_t n = 1; n <= operations.size(); ++n) {
-            if (taken && !taken(n))
+            if ((taken && !taken(n)) || turn++ % kSanitizedStride != 0)
                 continue;
             const std::string& operation = operations[n - 1];
             for (Action fault : {Action::killAfter, Action::killTorn, Action::fail}) {
                 // A death after a sync leaves what a death before it leaves, and
-                // so does a death after a write into a file that nothing reads
-                // before it is renamed (its creation is taken).
+                // so does a death after the creation of, or a write into, a file
+                // that nothing reads before it is renamed (apart from the
+                // leftover file, which nothing reads).
                 const bool sync = operation.find(" sync ") != std::string::npos;
-                const bool write = operation.find(" write ") != std::string::npos;
-                if (fault == Action::killAfter && (sync || (write && OnATemporaryFile(operation))))
+                const bool made = operation.find(" write ") != std::string::npos ||
+                                  operation.find(" create ") != std::string::npos;
+                if (fault == Action::killAfter && (sync || (made && OnATemporaryFile(operation))))
                     continue;
                 if (fault == Action::killTorn && !WritesIntoARecordFile(operation))
                     continue;
