@@ -1,7 +1,12 @@
 #include "election/RedundantRecordFile.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "election/util/APPException.h"
+#include "election/util/FileCopy.h"
 #include "election/util/FileUtils.h"
+#include "platform/FileCalls.h"
 
 namespace {
 
@@ -216,26 +221,65 @@ void CRedundantRecordFile::WriteHeader(int copies) {
 }
 
 void CRedundantRecordFile::SetPollStatus(int status) {
+    const std::int32_t before = m_header.pollStatus;
     m_header.pollStatus = status;
-    WriteHeader(bothCopies);
+    try {
+        WriteHeader(bothCopies);
+    } catch (...) {
+        m_header.pollStatus = before;
+        for (int copy = 0; copy < 2; ++copy) {
+            if (!Selected(bothCopies, copy))
+                continue;
+            try {
+                WriteHeaderRecord(copy, m_header);
+            } catch (const CException&) {
+                // Left as it stands: the next opening settles what one copy holds alone.
+            }
+        }
+        throw;
+    }
 }
 
-void CRedundantRecordFile::CreateCopy(int copy) {
+void CRedundantRecordFile::BuildPaths() {
+    m_path[0] = m_folder[0] + m_baseName;
+    m_path[1] = m_secondaryInUse ? m_folder[1] + m_baseName : std::string();
+}
+
+void CRedundantRecordFile::WriteEmptyCopy(int copy) {
     CByteArray payload;
     m_header.Encode(payload);
-    if (!m_file[copy].Open(m_path[copy], CFile::modeCreate | CFile::modeCreateNew | CFile::modeWrite))
+    const std::string& path = m_path[copy];
+    // Whatever a crash left of an earlier attempt is overwritten.
+    const std::string temporary = path + ".making";
+    CRecordFile file;
+    if (!file.Open(temporary, CFile::modeCreate | CFile::modeWrite))
         RaiseError(ErrorFor(copy, errOpenMain));
     try {
-        m_file[copy].SeekToBegin();
-        m_file[copy].WriteRecord(payload);
-        m_file[copy].Flush();
-        CFile::SyncParentFolder(m_path[copy]);
-        m_end[copy] = CRecordFile::StoredSize(payload.size());
-        m_index[copy] = 1;
+        file.WriteRecord(payload);
+        file.Flush();
+        file.Close();
+        if (FileCalls::Rename(temporary, path) != 0)
+            RaiseError(ErrorFor(copy, errWriteHeaderMain));
+        CFile::SyncParentFolder(path);
     } catch (...) {
-        FailStep(copy, true, errWriteHeaderMain);
+        file.Abort();
+        FileCalls::Remove(temporary);
+        RaiseError(ErrorFor(copy, errWriteHeaderMain));
     }
-    CloseCopy(copy);
+    m_end[copy] = CRecordFile::StoredSize(payload.size());
+    m_index[copy] = CRecordFile::kNoRecord;
+}
+
+void CRedundantRecordFile::Recreate() {
+    BuildPaths();
+    m_header.recordCount = 0;
+    for (int copy = 0; copy < 2; ++copy) {
+        if (!Selected(bothCopies, copy))
+            continue;
+        // A folder that cannot be made shows up as the open error that follows.
+        MakeDirectoryPath(m_path[copy]);
+        WriteEmptyCopy(copy);
+    }
 }
 
 void CRedundantRecordFile::Open(int mode, const std::string& baseName) {
@@ -243,8 +287,7 @@ void CRedundantRecordFile::Open(int mode, const std::string& baseName) {
         return;
     if (!baseName.empty())
         m_baseName = baseName;
-    m_path[0] = m_folder[0] + m_baseName;
-    m_path[1] = m_secondaryInUse ? m_folder[1] + m_baseName : std::string();
+    BuildPaths();
     m_end[0].reset();
     m_end[1].reset();
 
@@ -253,15 +296,7 @@ void CRedundantRecordFile::Open(int mode, const std::string& baseName) {
             RaiseError(errWriteHeaderMain);
         if (m_secondaryInUse && FilesExist(secondaryCopy))
             RaiseError(errWriteHeaderSecondary);
-        // A folder that cannot be made shows up as the open error that follows.
-        MakeDirectoryPath(m_path[0]);
-        if (m_secondaryInUse)
-            MakeDirectoryPath(m_path[1]);
-        m_header.recordCount = 0;
-        m_index[0] = m_index[1] = 0;
-        CreateCopy(0);
-        if (m_secondaryInUse)
-            CreateCopy(1);
+        Recreate();
         return;
     }
 
@@ -269,7 +304,7 @@ void CRedundantRecordFile::Open(int mode, const std::string& baseName) {
         RaiseError(errMainMissing);
     if (m_secondaryInUse && !FilesExist(secondaryCopy))
         RaiseError(errSecondaryMissing);
-    RecoverInterruptedAppend();
+    SettleCopies();
     CElectionHeader stored;
     ReadHeader(stored, mainCopy);
     m_header = TakenOver(stored);
@@ -289,75 +324,257 @@ CElectionHeader CRedundantRecordFile::TakenOver(const CElectionHeader& stored) c
     return header;
 }
 
-CRedundantRecordFile::Tail CRedundantRecordFile::ProbeTail(int copy, std::uint32_t count, CByteArray& last) {
-    last.clear();
-    if (count == 0)
-        return Tail::whole;  // record 0 is the header, read whole already
-    try {
-        OpenCopy(copy, CFile::modeRead);
-    } catch (const CException&) {
-        return Tail::damaged;
+// ---------------------------------------------------------------------------
+// How the copies stand against each other
+
+bool CRedundantRecordFile::CopyContents::Whole() const {
+    return headerRead && header.recordCount >= 0 && FirstBad() > header.recordCount;
+}
+
+std::int32_t CRedundantRecordFile::CopyContents::FirstBad() const {
+    const std::int32_t count = Count();
+    for (std::int32_t n = 1; n <= count; ++n) {
+        const auto at = static_cast<std::size_t>(n - 1);
+        if (at >= records.size() || !records[at])
+            return n;
     }
-    Tail tail = Tail::damaged;
+    return count < 0 ? 0 : count + 1;
+}
+
+CRedundantRecordFile::CopyContents CRedundantRecordFile::ReadCopy(const std::string& path) {
+    CopyContents contents;
+    if (!CFile::GetStatus(path))
+        return contents;
+    contents.present = true;
+    CRecordFile file;
+    if (!file.Open(path, CFile::modeRead))
+        return contents;
     try {
-        SeekCopy(copy, count - 1u);
-        m_index[copy] = CRecordFile::kNoRecord;
-        CByteArray before;
-        if (m_file[copy].ReadRecord(before) == 1) {
+        contents.size = file.GetLength();
+        file.SeekToBegin();
+        CByteArray payload;
+        try {
+            if (file.ReadRecord(payload) != 1)
+                return contents;  // empty
+            contents.headerFrameWhole = true;
+            contents.headerStoredSize = file.GetPosition();
+            CRecordBuffer buffer(payload);
+            contents.header.Decode(buffer);
+            contents.headerRead = true;
+        } catch (const CRecordFileException& e) {
+            if (e.Cause() != CRecordFileException::badChecksum)
+                return contents;  // no frame to walk on from
+            contents.headerFrameWhole = true;
+            contents.headerStoredSize = file.GetPosition();
+        } catch (const CAPPException&) {
+            // A whole record that is no header of ours.
+        }
+        for (;;) {
             try {
-                tail = m_file[copy].ReadRecord(last) == 1 ? Tail::whole : Tail::torn;
-            } catch (const CRecordFileException&) {
-                tail = Tail::torn;  // cut short, bad length field or failed check
+                if (file.ReadRecord(payload) != 1)
+                    break;
+                contents.records.emplace_back(payload);
+            } catch (const CRecordFileException& e) {
+                // A record that fails its checksum still has its frame: the walk goes on behind it.
+                if (e.Cause() != CRecordFileException::badChecksum)
+                    break;
+                contents.records.emplace_back(std::nullopt);
             }
         }
     } catch (const CException&) {
-        // Not even the records before the last one can be walked and read.
+        // Unreadable from here on: what was read stands.
     }
-    if (tail != Tail::whole)
-        last.clear();
-    m_index[copy] = CRecordFile::kNoRecord;
-    AbortCopy(copy);
-    return tail;
+    file.Abort();
+    return contents;
 }
 
-void CRedundantRecordFile::RecoverInterruptedAppend() {
+namespace {
+
+using Contents = CRedundantRecordFile::CopyContents;
+
+// Records 1..n are there whole and the same in both copies.
+bool SameRecords(const Contents& a, const Contents& b, std::int32_t n) {
+    if (n < 0 || a.records.size() < static_cast<std::size_t>(n) || b.records.size() < static_cast<std::size_t>(n))
+        return false;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i) {
+        if (!a.records[i] || !b.records[i] || *a.records[i] != *b.records[i])
+            return false;
+    }
+    return true;
+}
+
+// A copy whose header frame is there but does not read, and whose records all
+// read whole: every one the whole copy counts, and at most one more (the
+// record of an append cut off before its header was rewritten).
+bool HoldsAllBehindATornHeader(const Contents& torn, const Contents& whole) {
+    const std::int32_t count = whole.Count();
+    if (torn.headerRead || !torn.headerFrameWhole || count < 0)
+        return false;
+    CByteArray header;
+    whole.header.Encode(header);
+    if (torn.headerStoredSize != CRecordFile::StoredSize(header.size()))
+        return false;
+    const std::size_t held = torn.records.size();
+    if (held < static_cast<std::size_t>(count) || held > static_cast<std::size_t>(count) + 1)
+        return false;
+    for (const auto& record : torn.records) {
+        if (!record)
+            return false;
+    }
+    return SameRecords(torn, whole, count);
+}
+
+}  // namespace
+
+bool CRedundantRecordFile::Covers(const CopyContents& whole, const CopyContents& damaged) const {
+    std::size_t shown = damaged.records.size();
+    if (damaged.headerRead) {
+        // Only what its header counts is asked of it; records behind are the remains of an append.
+        if (!IsThisElection(damaged.header) || damaged.Count() < 0 || damaged.Count() > whole.Count())
+            return false;
+        shown = std::min(shown, static_cast<std::size_t>(damaged.Count()));
+    } else if (damaged.size > whole.size) {
+        return false;  // it may hold records that cannot be walked to
+    }
+    for (std::size_t i = 0; i < shown; ++i) {
+        if (!damaged.records[i])
+            continue;
+        if (i >= static_cast<std::size_t>(whole.Count()) || *damaged.records[i] != *whole.records[i])
+            return false;
+    }
+    return true;
+}
+
+CRedundantRecordFile::Settlement CRedundantRecordFile::PlanSettlement(const CopyContents& main,
+                                                                      const CopyContents& secondary) const {
+    if (!main.present || !secondary.present)
+        return Settlement::unsettled;
+    const bool mainOurs = main.headerRead && IsThisElection(main.header);
+    const bool secondaryOurs = secondary.headerRead && IsThisElection(secondary.header);
+    if (mainOurs && secondaryOurs) {
+        const std::int32_t mainCount = main.Count();
+        const std::int32_t secondaryCount = secondary.Count();
+        if (mainCount == secondaryCount && main.Whole() && secondary.Whole() &&
+            SameRecords(main, secondary, mainCount)) {
+            if (main.header == secondary.header)
+                return Settlement::none;
+            CElectionHeader withMainStatus = secondary.header;
+            withMainStatus.pollStatus = main.header.pollStatus;
+            return withMainStatus == main.header ? Settlement::copyPollStatus : Settlement::unsettled;
+        }
+        CElectionHeader mainAtSecondaryCount = main.header;
+        mainAtSecondaryCount.recordCount = secondaryCount;
+        if (mainAtSecondaryCount == secondary.header) {
+            if (mainCount == secondaryCount + 1 && secondary.Whole() && SameRecords(main, secondary, secondaryCount)) {
+                if (main.Whole())
+                    return Settlement::completeSecondary;
+                if (main.FirstBad() == mainCount)
+                    return Settlement::uncountMainRecord;
+            }
+            if (mainCount == secondaryCount && mainCount > 0 && main.Whole() &&
+                secondary.FirstBad() == secondaryCount && SameRecords(main, secondary, secondaryCount - 1))
+                return Settlement::completeSecondary;
+        }
+    }
+    if (secondaryOurs && secondary.Whole() && HoldsAllBehindATornHeader(main, secondary))
+        return Settlement::headerFromSecondary;
+    if (mainOurs && main.Whole() && HoldsAllBehindATornHeader(secondary, main))
+        return Settlement::headerFromMain;
+    if (mainOurs && main.Whole() && !secondary.Whole() && Covers(main, secondary))
+        return Settlement::rewriteSecondary;
+    if (secondaryOurs && secondary.Whole() && !main.Whole() && Covers(secondary, main))
+        return Settlement::rewriteMain;
+    return Settlement::unsettled;
+}
+
+CRedundantRecordFile::CopiesState CRedundantRecordFile::InspectCopies() {
+    BuildPaths();
+    CopiesState state;
+    state.main = ReadCopy(m_path[0]);
+    if (!m_secondaryInUse)
+        return state;
+    state.secondary = ReadCopy(m_path[1]);
+    state.settlement = PlanSettlement(state.main, state.secondary);
+    return state;
+}
+
+void CRedundantRecordFile::Note(const std::string& settled) {
+    m_settled.push_back("Settled " + m_baseName + ": " + settled);
+}
+
+std::vector<std::string> CRedundantRecordFile::TakeSettlements() {
+    return std::exchange(m_settled, {});
+}
+
+void CRedundantRecordFile::SettleCopies() {
     if (!m_secondaryInUse)
         return;
-    CElectionHeader main, secondary;
-    ReadHeader(main, mainCopy);
-    ReadHeader(secondary, secondaryCopy);
-    if (main.recordCount < 0 || secondary.recordCount < 0 || !(TakenOver(main) == main))
-        return;  // not this election's file: the header check reports it
-    CElectionHeader mainAtSecondaryCount = main;
-    mainAtSecondaryCount.recordCount = secondary.recordCount;
-    if (!(mainAtSecondaryCount == secondary))
-        return;  // any other difference is the header check's to report
-    const auto mainCount = static_cast<std::uint32_t>(main.recordCount);
-    const auto secondaryCount = static_cast<std::uint32_t>(secondary.recordCount);
-    CByteArray mainLast, secondaryLast;
-
-    if (mainCount == secondaryCount + 1u) {
-        if (ProbeTail(1, secondaryCount, secondaryLast) != Tail::whole)
-            return;
-        switch (ProbeTail(0, mainCount, mainLast)) {
-        case Tail::whole:
-            CompleteOnSecondary(main, mainLast, secondaryCount);
-            break;
-        case Tail::torn:
-            // The torn bytes stay behind the last counted record, where the
-            // next append overwrites them.
-            WriteHeaderRecord(0, secondary);
-            break;
-        case Tail::damaged:
-            break;
-        }
-    } else if (mainCount == secondaryCount && mainCount > 0) {
-        if (ProbeTail(1, secondaryCount, secondaryLast) != Tail::torn)
-            return;
-        if (ProbeTail(0, mainCount, mainLast) != Tail::whole)
-            return;
-        CompleteOnSecondary(main, mainLast, secondaryCount - 1u);
+    const CopiesState state = InspectCopies();
+    const CopyContents& main = state.main;
+    const CopyContents& secondary = state.secondary;
+    switch (state.settlement) {
+    case Settlement::none:
+    case Settlement::unsettled:
+        return;
+    case Settlement::completeSecondary: {
+        const std::int32_t n = main.Count();
+        CompleteOnSecondary(main.header, *main.records[static_cast<std::size_t>(n - 1)],
+                            static_cast<std::uint32_t>(n - 1));
+        Note("record " + std::to_string(n) + " completed on the removable media from the internal disk");
+        return;
     }
+    case Settlement::uncountMainRecord:
+        // The torn bytes stay behind the last counted record, where the next
+        // append overwrites them.
+        WriteHeaderRecord(0, secondary.header);
+        Note("record " + std::to_string(main.Count()) + ", cut off on the internal disk, left uncounted");
+        return;
+    case Settlement::copyPollStatus:
+        WriteHeaderRecord(1, main.header);
+        Note("poll status " + std::to_string(main.header.pollStatus) +
+             " copied from the internal disk to the removable media");
+        return;
+    case Settlement::headerFromMain:
+        WriteHeaderRecord(1, main.header);
+        Note("header on the removable media written anew from the internal disk");
+        return;
+    case Settlement::headerFromSecondary:
+        WriteHeaderRecord(0, secondary.header);
+        Note("header on the internal disk written anew from the removable media");
+        return;
+    case Settlement::rewriteSecondary:
+        RewriteCopyFrom(1, "was damaged");
+        return;
+    case Settlement::rewriteMain:
+        RewriteCopyFrom(0, "was damaged");
+        return;
+    }
+}
+
+void CRedundantRecordFile::RewriteCopyFrom(int copy, const std::string& reason) {
+    if (!m_secondaryInUse || copy < 0 || copy > 1)
+        ThrowInternalError();
+    BuildPaths();
+    const std::string& target = m_path[copy];
+    const int error = ErrorFor(copy, errCopyMain);
+    std::string kept;
+    if (CFile::GetStatus(target)) {
+        kept = AsideName(target, "kept");
+        // A copy of the damaged bytes where they can be read, else the file itself moved aside.
+        if (!CopyFileReplacing(target, kept) && FileCalls::Rename(target, kept) != 0)
+            RaiseError(error);
+    }
+    MakeDirectoryPath(target);
+    if (!CopyFileReplacing(m_path[1 - copy], target))
+        RaiseError(error);
+    m_end[copy].reset();
+    m_index[copy] = CRecordFile::kNoRecord;
+    const char* place = copy == 0 ? "the internal disk" : "the removable media";
+    const char* source = copy == 0 ? "the removable media" : "the internal disk";
+    std::string text = std::string("the copy on ") + place + " " + reason + "; ";
+    if (!kept.empty())
+        text += "kept as " + kept.substr(kept.find_last_of('/') + 1) + ", ";
+    Note(text + "written anew from " + source);
 }
 
 void CRedundantRecordFile::CompleteOnSecondary(const CElectionHeader& main, const CByteArray& record,

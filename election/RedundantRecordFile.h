@@ -6,15 +6,22 @@
 //
 // Every change goes to the main copy first, then to the secondary copy, and is
 // on stable storage in every copy it touched before the call returns (each
-// copy is synced once, after its record and its header are written; a created
-// copy's folder is synced too). An append goes directly after the last record
-// the header counts, so the remains of an append that a crash interrupted are
-// overwritten, never followed. Every failure becomes one CAPPException
-// "<error text> - <base name>".
+// copy is synced once, after its record and its header are written). A copy
+// is created whole or not at all: its header is written to a temporary file
+// beside it, synced and renamed into place, and the folder synced. An append
+// goes directly after the last record the header counts, so the remains of an
+// append that a crash interrupted are overwritten, never followed. Every
+// failure becomes one CAPPException "<error text> - <base name>".
+//
+// With a secondary copy (the terminal's: main copy on the internal disk,
+// secondary copy on the removable media), opening first settles what a crash
+// or a damaged copy left between the copies (SettleCopies) and notes each
+// settlement as a line for the election's audit log (TakeSettlements).
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "election/ElectionHeader.h"
 #include "election/RecordBuffer.h"
@@ -68,11 +75,10 @@ public:
 
     // Mode 0 creates both copies with the header as their only record (error 6
     // or 7 when a copy exists already); mode 1 opens existing copies, settles
-    // an append that a crash cut off inside or between the copies (see
-    // RecoverInterruptedAppend), takes the spare, record count and poll status
-    // from the main copy's header (and the counter batch and download version
-    // when the header in memory knows no counter batch) and validates. Other
-    // modes do nothing. A given base name replaces the kind's.
+    // what lies between them (SettleCopies), takes the spare, record count and
+    // poll status from the main copy's header (and the counter batch and
+    // download version when the header in memory knows no counter batch) and
+    // validates. Other modes do nothing. A given base name replaces the kind's.
     virtual void Open(int mode, const std::string& baseName = {});
     // Checks that both copies carry the header in memory and hold every record
     // it counts, the last one read whole.
@@ -92,6 +98,9 @@ public:
     // Rewrites record 0 of each selected copy from the header in memory. Never
     // creates or empties a copy: a missing copy is error 4 or 5.
     void WriteHeader(int copies);
+    // Rewrites both headers with the status. When that fails, each copy is
+    // given back the status it had (as far as it can still be written) before
+    // the failure is raised, so that a refused change stands in no copy.
     void SetPollStatus(int status);
     // Appends one record to both copies and counts it.
     void AppendRecord(const CByteArray& payload);
@@ -102,6 +111,72 @@ public:
     // length as the record it replaces (else error 15 or 16, nothing written).
     void WriteRecordAt(int n, const CByteArray& payload, int copies);
     [[noreturn]] void RaiseError(int error) const;
+
+    // Replaces each copy by an empty one that holds only the header in
+    // memory (record count 0), whatever the copy held or whether it existed;
+    // each copy is replaced whole in one step, so a crash leaves it either as
+    // it was or empty.
+    void Recreate();
+
+    // --- How the two copies stand against each other ------------------------
+    // What one copy holds, read record by record with every checksum checked.
+    struct CopyContents {
+        bool present = false;
+        std::uint64_t size = 0;
+        // Record 0 read whole and decoded as a header.
+        bool headerRead = false;
+        // Record 0's frame is there whole, whatever its checksum says; the
+        // bytes it takes in the file.
+        bool headerFrameWhole = false;
+        std::uint64_t headerStoredSize = 0;
+        CElectionHeader header;
+        // Records 1, 2, ... as far as their frames can be walked; empty for a
+        // record that fails its checksum.
+        std::vector<std::optional<CByteArray>> records;
+
+        // The records the header counts; -1 without a header.
+        std::int32_t Count() const { return headerRead ? header.recordCount : -1; }
+        // The header read and every record it counts read whole.
+        bool Whole() const;
+        // The first counted record (from 1) that is missing or fails its
+        // checksum; Count() + 1 when there is none.
+        std::int32_t FirstBad() const;
+    };
+    static CopyContents ReadCopy(const std::string& path);
+
+    // What opening does about the copies.
+    enum class Settlement {
+        none,                 // they agree
+        completeSecondary,    // an append reached the main copy whole, the secondary copy not (or torn)
+        uncountMainRecord,    // an append was cut off inside the main copy before the secondary was touched
+        copyPollStatus,       // a poll-status change reached the main copy only
+        headerFromMain,       // the secondary copy's header was cut off while written
+        headerFromSecondary,  // the main copy's header was cut off while written
+        rewriteSecondary,     // the secondary copy is damaged; the main copy is whole and holds all it holds
+        rewriteMain,          // the same the other way round
+        unsettled,            // nothing the record files explain (missing copy, another election, diverging copies)
+    };
+    struct CopiesState {
+        CopyContents main, secondary;
+        Settlement settlement = Settlement::unsettled;
+    };
+    // Reads both copies (the secondary one when in use) and plans.
+    CopiesState InspectCopies();
+    // Carries out what InspectCopies plans and notes it; nothing for an
+    // unsettled state, which opening then reports as it always did. A copy
+    // written anew is first kept aside beside it (AsideName, tag "kept").
+    void SettleCopies();
+    // Keeps the copy (0 main, 1 secondary) aside when it exists and writes it
+    // anew, byte for byte, from the other copy; notes it with the reason
+    // ("was damaged", "was missing", "held fewer records", "differed").
+    // Failure: error 17 or 18.
+    void RewriteCopyFrom(int copy, const std::string& reason);
+    // The audit lines of what was settled since the last call, oldest first.
+    std::vector<std::string> TakeSettlements();
+    // Whether a stored header names the election of the header in memory (as
+    // the header check compares them: all but spare, record count and poll
+    // status, and the counter batch while the header in memory knows none).
+    bool IsThisElection(const CElectionHeader& stored) const { return TakenOver(stored) == stored; }
 
     const CElectionHeader& GetHeader() const { return m_header; }
     const std::string& GetBaseName() const { return m_baseName; }
@@ -128,41 +203,31 @@ private:
     // Positions a copy before record n.
     void SeekCopy(int copy, std::uint32_t n);
     void WriteHeaderRecord(int copy, const CElectionHeader& header);
-    void CreateCopy(int copy);
+    // Main and secondary paths from the folders and the base name.
+    void BuildPaths();
+    // Writes a copy holding only the header in memory, whole or not at all,
+    // over whatever is at its path.
+    void WriteEmptyCopy(int copy);
     // countedBefore: the records the header counted before this append.
     void AppendToCopy(int copy, const CByteArray& payload, std::uint32_t countedBefore);
     void ValidateCopy(int copy);
-    // How the last record a copy's header counts stands on disk.
-    enum class Tail {
-        whole,    // it reads back whole, and so does the record before it
-        torn,     // the record before it is whole, it is cut short or fails its check
-        damaged,  // anything else: the copy cannot be walked to it or is unreadable
-    };
-    // Looks at record count (and count - 1) of a copy; fills last when whole.
-    Tail ProbeTail(int copy, std::uint32_t count, CByteArray& last);
     // The header in memory as opening takes it over from a copy's header.
     CElectionHeader TakenOver(const CElectionHeader& stored) const;
-    // Settles what a crash in the middle of one append leaves, with the other
-    // copy as the tiebreaker. An append returns only after both copies are
-    // synced, main copy first, so a record that only one copy counts whole,
-    // or that one copy holds torn, was never acknowledged:
-    // - the main copy counts one record more than the secondary copy and is
-    //   otherwise the same: when that record is whole it is copied to the
-    //   secondary copy (the main copy is written first and read for the
-    //   count, so it stays the truth); when it is torn (the header was
-    //   rewritten but the record never fully reached the disk) the main
-    //   copy's header goes back to the secondary copy's count;
-    // - both copies count the same and the secondary copy's last record is
-    //   torn while the main copy holds it whole: it is rewritten from the
-    //   main copy.
-    // Only these states are touched, and only when the record in front of
-    // the torn or missing one, and the other copy's last record, read back
-    // whole; anything else is left for the header check and validation to
-    // report, and no copy is written.
-    void RecoverInterruptedAppend();
+    // What a crash in one step, or damage to one copy, left: see Settlement.
+    // An append or a header rewrite returns only after both copies are synced,
+    // main copy first, so what reached only the main copy (or only part of a
+    // copy) was never acknowledged; the main copy's state stands when it is
+    // whole, the change is undone where the main copy holds it torn. A damaged
+    // copy is written anew only from a whole copy of this election that holds
+    // every record the damaged one can still show, and no more than its header
+    // counts is asked of it.
+    Settlement PlanSettlement(const CopyContents& main, const CopyContents& secondary) const;
+    // Whether the whole copy holds everything the damaged copy can show.
+    bool Covers(const CopyContents& whole, const CopyContents& damaged) const;
     // Writes the main copy's last record to the secondary copy after its
     // first countedBefore records, under the main copy's header.
     void CompleteOnSecondary(const CElectionHeader& main, const CByteArray& record, std::uint32_t countedBefore);
+    void Note(const std::string& settled);
 
     std::string m_folder[2];
     std::string m_path[2];
@@ -172,4 +237,5 @@ private:
     std::optional<std::uint64_t> m_end[2];
     bool m_accessOpen = false;
     bool m_secondaryInUse;
+    std::vector<std::string> m_settled;
 };

@@ -14,7 +14,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <exception>
+#include <fstream>
+#include <iterator>
+#include <utility>
 
 #include "election/AuditFile.h"
 #include "election/BallotResultsFile.h"
@@ -58,6 +62,112 @@ CBallotResultsFile::Station ResultsStation() {
 
 void RemoveIgnoringErrors(const std::string& path) {
     FileCalls::Remove(path);
+}
+
+const char* const kOverwriteQuestion = "Removable media does not match secondary.  Overwrite?";
+const char* const kCannotReplace = "Removable media cannot replace secondary.";
+
+// Both files exist and hold the same bytes.
+bool SameBytes(const std::string& first, const std::string& second) {
+    std::ifstream a(first, std::ios::binary), b(second, std::ios::binary);
+    if (!a || !b)
+        return false;
+    return std::equal(std::istreambuf_iterator<char>(a), std::istreambuf_iterator<char>(),
+                      std::istreambuf_iterator<char>(b), std::istreambuf_iterator<char>());
+}
+
+using Contents = CRedundantRecordFile::CopyContents;
+using Settlement = CRedundantRecordFile::Settlement;
+
+// What opening does about a record file whose two copies its own settling
+// leaves apart.
+enum class Course {
+    agree,            // nothing, or what the record file settles itself
+    fromMedium,       // the internal copy is written anew from the medium's
+    toMedium,         // the medium's copy is written anew from the internal one
+    anotherElection,  // the internal copy is of another election
+    ask,              // only the official can tell
+    refuse,           // nothing may replace what either side holds
+};
+
+// The records the shorter copy counts are the first ones of the longer copy.
+bool Leads(const Contents& shorter, const Contents& longer) {
+    if (shorter.Count() > longer.Count())
+        return false;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(shorter.Count()); ++i) {
+        if (*shorter.records[i] != *longer.records[i])
+            return false;
+    }
+    return true;
+}
+
+// internal: the copy in the election folder; medium: the one on the medium.
+// The ballots decide which way a difference goes; the audit log follows the
+// internal copy, which every change reaches first.
+Course CourseFor(const CRedundantRecordFile& file, const CRedundantRecordFile::CopiesState& state, bool ballots) {
+    if (state.settlement != Settlement::unsettled)
+        return Course::agree;
+    const Contents& internal = state.main;
+    const Contents& medium = state.secondary;
+    if (internal.headerRead && !file.IsThisElection(internal.header))
+        return Course::anotherElection;
+    const bool internalWhole = internal.Whole() && file.IsThisElection(internal.header);
+    const bool mediumWhole = medium.Whole() && file.IsThisElection(medium.header);
+    if (!internal.present)
+        return mediumWhole ? Course::fromMedium : Course::refuse;
+    if (!medium.present)
+        return internalWhole ? Course::toMedium : Course::refuse;
+    if (!internalWhole || !mediumWhole)
+        return Course::refuse;  // damage that the other copy cannot settle
+    if (Leads(medium, internal))
+        return Course::toMedium;
+    if (Leads(internal, medium))
+        return ballots ? Course::ask : Course::fromMedium;
+    if (!ballots)
+        return Course::toMedium;
+    return medium.Count() >= internal.Count() ? Course::ask : Course::refuse;
+}
+
+// Why a copy is written anew from the other one.
+std::string Reason(const Contents& replaced, const Contents& other) {
+    if (!replaced.present)
+        return "was missing";
+    return replaced.Count() < other.Count() ? "held fewer records" : "differed";
+}
+
+std::string PollStatusWords(int status) {
+    switch (status) {
+    case 4: return "pre-election";
+    case 5: return "counting";
+    case 6: return "counting ended";
+    default: return "poll status " + std::to_string(status);
+    }
+}
+
+// One side as the official reads it: "Secondary: 3 ballots, counting, whole".
+// A side whose results are not of the medium's download says whose they are:
+// another election, another unit (counter batch) of it, or another download
+// of it.
+std::string Holdings(const std::string& side, const CRedundantRecordFile& results, const Contents& brs,
+                     const Contents& adt, bool anotherDownload) {
+    std::string text = side + ": ";
+    if (brs.headerRead && !results.IsThisElection(brs.header))
+        text += results.GetHeader().IsSameElection(brs.header) ? "another unit, " : "another election, ";
+    else if (anotherDownload)
+        text += "another download, ";
+    if (!brs.present)
+        text += "no results file";
+    else if (!brs.headerRead)
+        text += "results file damaged";
+    else
+        text += std::to_string(brs.Count()) + (brs.Count() == 1 ? " ballot, " : " ballots, ") +
+                PollStatusWords(brs.header.pollStatus);
+    std::string faults;
+    if (brs.headerRead && !brs.Whole())
+        faults += std::string(", ") + CElectionDoc::kResultsFile + " damaged";
+    if (!adt.present || !adt.Whole())
+        faults += std::string(", ") + CElectionDoc::kAuditFile + (adt.present ? " damaged" : " missing");
+    return text + (faults.empty() && brs.headerRead ? ", whole" : faults);
 }
 
 }  // namespace
@@ -116,7 +226,7 @@ bool CElectionDoc::CheckMediaDrive() {
 
 bool CElectionDoc::MediaMatchesSecondary() const {
     for (const char* name : kMediaFiles) {
-        if (!FilesHaveSameSize(m_electionFolder + name, m_mediaRoot + name))
+        if (name != std::string(kVoterHistoryFile) && !SameBytes(m_electionFolder + name, m_mediaRoot + name))
             return false;
     }
     return true;
@@ -126,6 +236,8 @@ void CElectionDoc::CopyMediaToSecondary() {
     // A folder that cannot be made shows in the copies.
     MakeDirectoryPath(m_electionFolder);
     for (const char* name : kMediaFiles) {
+        if (name == std::string(kVoterHistoryFile) && !FileExists(m_mediaRoot + name))
+            continue;
         if (!CopyFileReplacing(m_mediaRoot + name, m_electionFolder + name))
             throw CAPPException("Copy Backup Files Failed");
     }
@@ -170,9 +282,12 @@ void CElectionDoc::SetPollStatus(int status) {
 }
 
 int CElectionDoc::OpenNewElection() {
+    m_settled.clear();
+    const bool folderWasEmpty = IsPathEmpty(m_electionFolder);
     try {
         ReadHeaderFromMedia(m_header);
         m_header.pollStatus = 4;
+        ClearUnfinishedStart();
         StartAuditFile();
         CreateRecordFiles();
         const int opened = OpenElection();
@@ -181,10 +296,40 @@ int CElectionDoc::OpenNewElection() {
             RemoveNewFilesFromMedia();
         return opened;
     } catch (const CException&) {
-        // The next attempt must find the medium new again.
+        // The next attempt must find the medium new again, and the election
+        // folder as it was: what this attempt copied there goes too.
         RemoveNewFilesFromMedia();
+        if (folderWasEmpty) {
+            try {
+                DeleteDirectoryTree(m_electionFolder);
+            } catch (const CException&) {
+                // What stays is settled by the next opening.
+            }
+        }
         throw;
     }
+}
+
+void CElectionDoc::ClearUnfinishedStart() {
+    const std::string audit = m_mediaRoot + kAuditFile;
+    if (FileExists(audit)) {
+        // A start cut off leaves at most the header and the first entry.
+        const Contents left = CRedundantRecordFile::ReadCopy(audit);
+        if (left.records.size() <= 1 && left.Count() <= 1 && left.size <= 4096) {
+            FileCalls::Remove(audit);
+            m_settled.push_back(std::string("Settled ") + kAuditFile +
+                                ": an unfinished start of the election removed from the removable media");
+        } else {
+            const std::string kept = AsideName(audit, "kept");
+            if (FileCalls::Rename(audit, kept) == 0)
+                m_settled.push_back(std::string("Settled ") + kAuditFile +
+                                    ": found on the removable media without a results file; kept as " +
+                                    kept.substr(kept.find_last_of('/') + 1));
+        }
+    }
+    // Made anew at every opening.
+    if (FileExists(m_mediaRoot + kVoterHistoryFile))
+        FileCalls::Remove(m_mediaRoot + kVoterHistoryFile);
 }
 
 void CElectionDoc::RemoveNewFilesFromMedia() const {
@@ -194,6 +339,7 @@ void CElectionDoc::RemoveNewFilesFromMedia() const {
 }
 
 int CElectionDoc::OpenExistingElection() {
+    m_settled.clear();
     ReadHeaderFromMedia(m_header);
     return OpenElection();
 }
@@ -201,14 +347,13 @@ int CElectionDoc::OpenExistingElection() {
 int CElectionDoc::OpenElection() {
     if (IsPathEmpty(m_electionFolder)) {
         CopyMediaToSecondary();
-    } else if (!MediaMatchesSecondary()) {
-        if (Ask("Removable media does not match secondary.  Overwrite?", 1) != IDOK)
-            return 0;
-        DeleteDirectoryTree(m_electionFolder);
-        CopyMediaToSecondary();
+    } else if (!MediaMatchesSecondary() && !SettleElectionFolder()) {
+        return 0;
     }
     CreateAuditLog();
+    WriteSettlements();
     OpenRecordFiles();
+    WriteSettlements();
     OpenOrBuildDatabase(m_header);
     try {
         m_info = std::make_unique<CElectionInfo>(m_database.get());
@@ -220,6 +365,79 @@ int CElectionDoc::OpenElection() {
     m_pollStatus = m_resultsFile->GetHeader().pollStatus;
     WriteAudit("Election opened");
     return 1;
+}
+
+bool CElectionDoc::SettleElectionFolder() {
+    CBallotResultsFile results(m_header, m_electionFolder, m_mediaRoot, ResultsStation());
+    CAuditFile audit(m_header, m_electionFolder, m_mediaRoot);
+    const CRedundantRecordFile::CopiesState states[2] = {results.InspectCopies(), audit.InspectCopies()};
+    CRedundantRecordFile* files[2] = {&results, &audit};
+    const Course courses[2] = {CourseFor(results, states[0], true), CourseFor(audit, states[1], false)};
+
+    const std::string internalDownload = m_electionFolder + kDownloadFile;
+    const bool anotherDownload = FileExists(internalDownload) && !SameBytes(internalDownload, m_mediaRoot + kDownloadFile);
+    bool another = anotherDownload, ask = false, refuse = false;
+    for (const Course course : courses) {
+        another = another || course == Course::anotherElection;
+        ask = ask || course == Course::ask;
+        refuse = refuse || course == Course::refuse;
+    }
+    bool mediumWhole = true;
+    for (int i = 0; i < 2; ++i)
+        mediumWhole = mediumWhole && states[i].secondary.Whole() && files[i]->IsThisElection(states[i].secondary.header);
+    // What the internal copies hold does not count once the folder goes aside whole.
+    if (another || ask)
+        refuse = !mediumWhole;
+    const std::string holdings =
+        Holdings("Removable media", results, states[0].secondary, states[1].secondary, false) + "\n" +
+        Holdings("Secondary", results, states[0].main, states[1].main, anotherDownload);
+    if (refuse)
+        throw CAPPException(std::string(kCannotReplace) + "\n" + holdings);
+    if (another || ask) {
+        if (Ask(std::string(kOverwriteQuestion) + "\n" + holdings, 1) != IDOK)
+            return false;
+        ReplaceElectionFolder();
+        return true;
+    }
+
+    for (int i = 0; i < 2; ++i) {
+        const CRedundantRecordFile::CopiesState& state = states[i];
+        switch (courses[i]) {
+        case Course::agree: files[i]->SettleCopies(); break;
+        case Course::fromMedium: files[i]->RewriteCopyFrom(0, Reason(state.main, state.secondary)); break;
+        case Course::toMedium: files[i]->RewriteCopyFrom(1, Reason(state.secondary, state.main)); break;
+        default: ThrowInternalError();
+        }
+        for (std::string& line : files[i]->TakeSettlements())
+            m_settled.push_back(std::move(line));
+    }
+    // A copy of the medium's download or label file that a first copy did not reach.
+    for (const char* name : {kDownloadFile, kLabelFile}) {
+        if (FileExists(m_electionFolder + name))
+            continue;
+        if (!CopyFileReplacing(m_mediaRoot + name, m_electionFolder + name))
+            throw CAPPException("Copy Backup Files Failed");
+        m_settled.push_back(std::string("Settled ") + name +
+                            ": the copy on the internal disk was missing; written anew from the removable media");
+    }
+    return true;
+}
+
+void CElectionDoc::ReplaceElectionFolder() {
+    std::string folder = m_electionFolder;
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    const std::string kept = AsideName(folder, "replaced");
+    if (FileCalls::Rename(folder, kept) != 0 || !CFile::TrySyncParentFolder(folder))
+        throw CAPPException("Copy Backup Files Failed");
+    CopyMediaToSecondary();
+    m_settled.push_back("Secondary kept as " + kept.substr(kept.find_last_of('/') + 1) +
+                        " and overwritten from the removable media");
+}
+
+void CElectionDoc::WriteSettlements() {
+    for (const std::string& line : std::exchange(m_settled, {}))
+        WriteAudit(line);
 }
 
 void CElectionDoc::StartAuditFile() {
@@ -240,19 +458,35 @@ void CElectionDoc::CreateRecordFiles() {
 void CElectionDoc::CreateAuditLog() {
     auto audit = std::make_unique<CAuditFile>(m_header, m_electionFolder, m_mediaRoot);
     audit->Open(CRedundantRecordFile::modeOpenExisting);
+    for (std::string& line : audit->TakeSettlements())
+        m_settled.push_back(std::move(line));
     m_auditLog = std::move(audit);
 }
 
 void CElectionDoc::OpenRecordFiles() {
     auto results = std::make_unique<CBallotResultsFile>(m_header, m_electionFolder, m_mediaRoot, ResultsStation());
     results->Open(CRedundantRecordFile::modeOpenExisting);
+    for (std::string& line : results->TakeSettlements())
+        m_settled.push_back(std::move(line));
     m_resultsFile = std::move(results);
-    // The voter history starts empty at every opening.
+    // The voter history starts empty at every opening. Each copy is replaced
+    // in one step, so that no crash leaves one missing.
     auto history = std::make_unique<CVoterHistoryFile>(m_header, m_electionFolder, m_mediaRoot);
-    RemoveIgnoringErrors(m_mediaRoot + kVoterHistoryFile);
-    RemoveIgnoringErrors(m_electionFolder + kVoterHistoryFile);
-    history->Open(CRedundantRecordFile::modeCreateFile);
+    NoteVoterHistory(*history);
+    history->Recreate();
     m_voterHistory = std::move(history);
+}
+
+void CElectionDoc::NoteVoterHistory(CVoterHistoryFile& history) {
+    const CRedundantRecordFile::CopiesState state = history.InspectCopies();
+    const std::pair<const Contents*, const char*> copies[] = {{&state.main, "the internal disk"},
+                                                              {&state.secondary, "the removable media"}};
+    for (const auto& [copy, place] : copies) {
+        if (copy->present && copy->Whole())
+            continue;
+        m_settled.push_back(std::string("Settled ") + kVoterHistoryFile + ": the copy on " + place +
+                            (copy->present ? " was damaged" : " was missing") + "; made anew, empty");
+    }
 }
 
 void CElectionDoc::FreeRecordFiles() {

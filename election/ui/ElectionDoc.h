@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "election/ElectionHeader.h"
 
@@ -72,11 +73,14 @@ public:
     bool IsBrsOnMedia() const;
     // True when the media root is usable; false when the official gives up.
     bool CheckMediaDrive();
-    // True when the medium and the election folder hold the same five files
-    // (compared by size).
+    // True when the election folder holds the medium's results file, audit
+    // log, download file and label file byte for byte. The voter-history
+    // file, made anew at every opening, is not compared.
     bool MediaMatchesSecondary() const;
-    // Copies the five files from the medium into the election folder;
-    // CAPPException "Copy Backup Files Failed" at the first that fails.
+    // Copies the five files from the medium into the election folder, each
+    // replacing its copy whole or not at all; CAPPException "Copy Backup Files
+    // Failed" at the first that fails. A voter-history file missing on the
+    // medium is left out: opening makes it anew.
     void CopyMediaToSecondary();
 
     // Fills header from the medium's download file: false when there is
@@ -149,10 +153,23 @@ public:
     // fails leaves no results, audit or voter-history file on the medium.
     int OpenNewElection();
     int OpenExistingElection();
-    // Brings the election folder in line with the medium (asking before it
-    // overwrites one that does not match), opens the record files and the
-    // database, reads the election's summary and style sheet and takes the
-    // poll status from the results file. 1 open, 0 declined.
+    // Brings the election folder in line with the medium, opens the record
+    // files and the database, reads the election's summary and style sheet
+    // and takes the poll status from the results file. 1 open, 0 declined.
+    //
+    // An empty election folder takes the medium's files. One that differs
+    // from the medium is settled without a question where the record files
+    // explain the difference (what a crash or one damaged copy left, a copy
+    // missing, a copy on the medium that holds fewer records than the
+    // internal one), each settlement noted in the audit log; whatever is
+    // replaced is kept aside, never deleted. The official is asked
+    // "Removable media does not match secondary.  Overwrite?", followed by
+    // what each side holds, only when the folder holds another election,
+    // unit or download, or fewer ballots than the medium or other ones; OK
+    // keeps the folder aside under a dated name and copies the medium. A
+    // medium that is damaged or holds fewer ballots than the folder never
+    // replaces it: opening then fails with "Removable media cannot replace
+    // secondary." and what each side holds.
     int OpenElection();
 
     // A new election's files on the medium alone: the audit log with its first
@@ -217,6 +234,21 @@ private:
     void ReadHeaderFromMedia(CElectionHeader& header) const;
     // Removes the new election's files from the medium, ignoring failures.
     void RemoveNewFilesFromMedia() const;
+    // Before a new election's files are made on a medium without a results
+    // file: an audit log and a voter-history file that an interrupted start
+    // left there go (an audit log that holds more than the first entry is
+    // kept aside instead).
+    void ClearUnfinishedStart();
+    // The settling of OpenElection for an election folder that is not empty
+    // and does not match the medium; false when the official declined.
+    bool SettleElectionFolder();
+    // Keeps the election folder aside under a dated name and copies the medium
+    // into a new one.
+    void ReplaceElectionFolder();
+    // Notes a voter-history copy that is missing or damaged before it is made anew.
+    void NoteVoterHistory(CVoterHistoryFile& history);
+    // Writes what opening settled into the audit log.
+    void WriteSettlements();
     // Sets the voter history of the election folder's database aside under
     // its ElectionID before the folder is emptied, whatever election replaces
     // it (nothing when the database cannot be opened).
@@ -238,4 +270,7 @@ private:
     CElectionHeader m_header;
     int m_pollStatus = 1;
     std::unique_ptr<CBallot> m_ballot;
+    // Audit lines of what the opening under way settled, written once the
+    // audit log is open.
+    std::vector<std::string> m_settled;
 };

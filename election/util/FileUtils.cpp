@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <strings.h>
 #include <dirent.h>
 #include <fcntl.h>
@@ -139,6 +140,22 @@ void DeleteDirectoryTree(const std::string& folder) {
         throw;
     }
     close(dirFd);
+}
+
+std::string AsideName(const std::string& path, const std::string& tag) {
+    std::string base = path;
+    while (base.size() > 1 && base.back() == '/')
+        base.pop_back();
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    const std::string name = base + "." + tag + "-" + stamp;
+    std::string candidate = name;
+    for (int n = 2; PathExists(candidate); ++n)
+        candidate = name + "-" + std::to_string(n);
+    return candidate;
 }
 
 bool FilesHaveSameSize(const std::string& first, const std::string& second) {

@@ -19,6 +19,13 @@ bool IsPathEmpty(const std::string& folder);
 // cannot be removed raises the internal error, and what was removed stays removed.
 void DeleteDirectoryTree(const std::string& folder);
 
+// A free name beside path for something kept aside instead of deleted:
+// path (without a trailing '/') + "." + tag + "-" + the local date and time
+// as yyyymmdd-hhmmss, with "-2", "-3", ... added while that name is taken.
+// Such a name ends in none of the election files' extensions, so nothing
+// takes the kept file for a live one.
+std::string AsideName(const std::string& path, const std::string& tag);
+
 // True when both files exist and the low 32 bits of their sizes are equal.
 bool FilesHaveSameSize(const std::string& first, const std::string& second);
 

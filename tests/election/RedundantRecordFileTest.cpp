@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "CrashHarness.h"
 #include "RecordTestSupport.h"
 #include "election/AuditFile.h"
 #include "election/RedundantRecordFile.h"
@@ -140,25 +141,29 @@ TEST(RedundantRecordFile, OpeningChecksBothCopies) {
     CopyFolders other;
     MakeFile(other, 3, otherElection);
 
+    // A damaged main copy is written anew from a whole secondary copy
+    // (ADamagedCopyIsKeptAsideAndWrittenAnewFromTheWholeOne); alone, it fails.
     const struct {
         const char* name;
         std::string mainBytes, mediumBytes;
         bool removeMain, removeMedium;
         const char* error;
+        bool mainAlone;
     } cases[] = {
-        {"intact", main, medium, false, false, ""},
-        {"main missing", main, medium, true, false, "Main file is missing. - election.brs"},
-        {"secondary missing", main, medium, false, true, "Secondary file is missing - election.brs"},
-        {"main cut inside its last record", main.substr(0, main.size() - 3), medium, false, false,
-         "Error validating main file - election.brs"},
-        {"main cut inside an earlier record", main.substr(0, secondRecord + 5), medium, false, false,
-         "Error validating main file - election.brs"},
+        {"intact", main, medium, false, false, "", false},
+        {"main missing", main, medium, true, false, "Main file is missing. - election.brs", false},
+        {"secondary missing", main, medium, false, true, "Secondary file is missing - election.brs", false},
+        {"main alone, cut inside its last record", main.substr(0, main.size() - 3), medium, false, false,
+         "Error validating main file - election.brs", true},
+        {"main alone, cut inside an earlier record", main.substr(0, secondRecord + 5), medium, false, false,
+         "Error validating main file - election.brs", true},
         {"secondary cut inside its last record, which the main copy holds whole", main,
-         medium.substr(0, lastRecord + 2), false, false, ""},
-        {"uncounted bytes behind the last record", main + std::string("\x30\x00\x00", 3), medium, false, false, ""},
+         medium.substr(0, lastRecord + 2), false, false, "", false},
+        {"uncounted bytes behind the last record", main + std::string("\x30\x00\x00", 3), medium, false, false, "",
+         false},
         {"secondary from another election", main, ReadFileBytes(other.MediumFile("election.brs")), false, false,
-         "Invalid file header - election.brs"},
-        {"empty main", "", medium, false, false, "Error reading header from the main file - election.brs"},
+         "Invalid file header - election.brs", false},
+        {"empty main alone", "", medium, false, false, "Error reading header from the main file - election.brs", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -168,7 +173,7 @@ TEST(RedundantRecordFile, OpeningChecksBothCopies) {
             fs::remove(f.MainFile("election.brs"));
         if (c.removeMedium)
             fs::remove(f.MediumFile("election.brs"));
-        RecordFile file(ExampleHeader(), f.main, f.medium);
+        RecordFile file(ExampleHeader(), f.main, c.mainAlone ? "" : f.medium);
         EXPECT_EQ(ErrorOf([&] { file.Open(CRedundantRecordFile::modeOpenExisting); }), c.error);
     }
 }
@@ -292,6 +297,129 @@ TEST(RedundantRecordFile, AnAppendInterruptedBetweenTheCopiesIsCompletedOnOpenin
               "Invalid file header - election.brs");
 }
 
+// A poll-status change killed after any of its file operations or in the
+// middle of a header write: the next opening finds one header in both copies,
+// the old status or (where the main copy, written first, took it whole) the
+// new one, and notes what it settled. The same change refused by the disk at
+// any step is reported and stands in neither copy.
+TEST(RedundantRecordFile, APollStatusChangeCutOffOrRefusedAtAnyStepIsSettledAtOpening) {
+    using Action = CFileFaultPlan::Action;
+    CopyFolders f;
+    MakeFile(f, 2);  // poll status 3
+    const crash::Snapshot before({f.dir.path()});
+    const auto change = [&](const crash::Reporter&) {
+        RecordFile file(ExampleHeader(), f.main, f.medium);
+        file.Open(CRedundantRecordFile::modeOpenExisting);
+        file.SetPollStatus(5);
+    };
+    const std::vector<std::string> operations = crash::OperationsOf([&] { before.Restore(); }, change);
+    ASSERT_EQ(operations.size(), 4u);  // each copy's header: write, sync
+    for (std::size_t n = 1; n <= operations.size(); ++n) {
+        for (Action fault : {Action::killAfter, Action::killTorn, Action::fail}) {
+            const std::string context =
+                std::string(fault == Action::killAfter ? "killed after " : fault == Action::killTorn ? "killed inside " : "failing ") +
+                operations[n - 1];
+            SCOPED_TRACE(context);
+            before.Restore();
+            const crash::ChildRun run = crash::RunInChild(change, fault, n);
+            if (fault == Action::fail) {
+                EXPECT_NE(run.thrown, "");
+            }
+            const bool apart = ReadFileBytes(f.MainFile("election.brs")) != ReadFileBytes(f.MediumFile("election.brs"));
+
+            RecordFile file(ExampleHeader(), f.main, f.medium);
+            ASSERT_EQ(ErrorOf([&] { file.Open(CRedundantRecordFile::modeOpenExisting); }), "");
+            CElectionHeader main, medium;
+            file.ReadHeader(main, CRedundantRecordFile::mainCopy);
+            file.ReadHeader(medium, CRedundantRecordFile::secondaryCopy);
+            EXPECT_EQ(main, medium);
+            EXPECT_EQ(main.recordCount, 2);
+            if (fault == Action::fail) {
+                EXPECT_EQ(main.pollStatus, 3);
+            } else {
+                EXPECT_TRUE(main.pollStatus == 3 || main.pollStatus == 5) << main.pollStatus;
+            }
+            const std::vector<std::string> settled = file.TakeSettlements();
+            EXPECT_EQ(settled.size(), apart ? 1u : 0u);
+            if (!settled.empty()) {
+                EXPECT_EQ(settled[0].rfind("Settled election.brs: ", 0), 0u) << settled[0];
+            }
+            EXPECT_EQ(Read(file, 2, 2), Payload(2));
+        }
+    }
+}
+
+// One copy damaged as a medium or a disk damages it, the other whole: the
+// damaged copy is kept aside beside it (its bytes as they were) and written
+// anew from the whole one; where the damage is a header or a last record cut
+// off, as a crash leaves them, that part alone is written again.
+TEST(RedundantRecordFile, ADamagedCopyIsKeptAsideAndWrittenAnewFromTheWholeOne) {
+    CopyFolders f;
+    MakeFile(f, 3);
+    const std::string intact = ReadFileBytes(f.MainFile("election.brs"));
+    const std::size_t secondRecord = intact.size() - StoredSize(3) - StoredSize(2);
+    const struct {
+        const char* name;
+        std::function<std::string(std::string)> damage;
+        // The settlement for a damaged main copy and for a damaged secondary
+        // copy: the start of its note; a note that keeps the copy aside.
+        const char* mainNote;
+        const char* secondaryNote;
+    } cases[] = {
+        {"a byte flipped in a middle record",
+         [&](std::string b) { b[secondRecord + CRecordFile::kFrameBytes + 2] ^= 0x10; return b; },
+         "the copy on the internal disk was damaged; kept as election.brs.kept-",
+         "the copy on the removable media was damaged; kept as election.brs.kept-"},
+        {"cut short by ten bytes", [](std::string b) { return b.substr(0, b.size() - 10); },
+         "the copy on the internal disk was damaged; kept as election.brs.kept-",
+         "record 3 completed on the removable media from the internal disk"},
+        {"its last record missing", [](std::string b) { return b.substr(0, b.size() - StoredSize(3)); },
+         "the copy on the internal disk was damaged; kept as election.brs.kept-",
+         "record 3 completed on the removable media from the internal disk"},
+        {"emptied", [](std::string) { return std::string(); },
+         "the copy on the internal disk was damaged; kept as election.brs.kept-",
+         "the copy on the removable media was damaged; kept as election.brs.kept-"},
+        {"a byte flipped in its header", [](std::string b) { b[CRecordFile::kFrameBytes + 3] ^= 0x01; return b; },
+         "header on the internal disk written anew from the removable media",
+         "header on the removable media written anew from the internal disk"},
+    };
+    for (const auto& c : cases) {
+        for (int copy = 0; copy < 2; ++copy) {
+            SCOPED_TRACE(std::string(c.name) + (copy == 0 ? " in the main copy" : " in the secondary copy"));
+            CopyFolders g;
+            fs::create_directories(g.main);
+            fs::create_directories(g.medium);
+            const std::string damaged = c.damage(intact);
+            const fs::path damagedPath = copy == 0 ? g.MainFile("election.brs") : g.MediumFile("election.brs");
+            WriteFileBytes(g.MainFile("election.brs"), intact);
+            WriteFileBytes(g.MediumFile("election.brs"), intact);
+            WriteFileBytes(damagedPath, damaged);
+
+            RecordFile file(ExampleHeader(), g.main, g.medium);
+            ASSERT_EQ(ErrorOf([&] { file.Open(CRedundantRecordFile::modeOpenExisting); }), "");
+            EXPECT_EQ(ReadFileBytes(g.MainFile("election.brs")), intact);
+            EXPECT_EQ(ReadFileBytes(g.MediumFile("election.brs")), intact);
+            const std::vector<std::string> settled = file.TakeSettlements();
+            ASSERT_EQ(settled.size(), 1u);
+            const std::string note = std::string("Settled election.brs: ") + (copy == 0 ? c.mainNote : c.secondaryNote);
+            EXPECT_EQ(settled[0].substr(0, note.size()), note) << settled[0];
+            std::vector<std::string> kept;
+            for (const auto& entry : fs::directory_iterator(damagedPath.parent_path()))
+                if (entry.path().filename().string().rfind("election.brs.kept-", 0) == 0)
+                    kept.push_back(ReadFileBytes(entry.path()));
+            if (note.find("kept as") != std::string::npos) {
+                ASSERT_EQ(kept.size(), 1u);
+                EXPECT_EQ(kept[0], damaged);
+                EXPECT_NE(settled[0].find(", written anew from the "), std::string::npos);
+            } else {
+                EXPECT_TRUE(kept.empty());
+            }
+            for (int i = 1; i <= 3; ++i)
+                EXPECT_EQ(Read(file, i, 2), Payload(i));
+        }
+    }
+}
+
 TEST(RedundantRecordFile, APowerCutInsideOneCopysAppendIsSettledByTheOtherCopy) {
     const auto append = [](CRedundantRecordFile& file, int i) { file.AppendRecord(Payload(i)); };
     {
@@ -304,10 +432,12 @@ TEST(RedundantRecordFile, APowerCutInsideOneCopysAppendIsSettledByTheOtherCopy) 
     }
 }
 
-// States that no power cut inside a single append leaves behind: nothing tells
-// which record is the truth, so opening fails as it always did and neither copy
-// is touched.
-TEST(RedundantRecordFile, TornCopiesThatTheOtherCopyCannotSettleStayErrors) {
+// States that no power cut inside a single append leaves behind: where no
+// copy is whole and holds all the other one shows, nothing tells which record
+// is the truth, so opening fails as it always did and neither copy is touched.
+// A whole main copy that holds all a damaged secondary copy shows settles it
+// (empty error, the secondary copy then the main copy's bytes).
+TEST(RedundantRecordFile, TornCopiesAreSettledOnlyFromAWholeCopyThatHoldsAllTheyShow) {
     std::vector<std::string> states;
     {
         CopyFolders f;
@@ -352,12 +482,10 @@ TEST(RedundantRecordFile, TornCopiesThatTheOtherCopyCannotSettleStayErrors) {
          "Invalid file header - election.brs"},
         {"main torn, secondary header differs beyond the count", tornThird(20), pollingStates[1], true,
          "Invalid file header - election.brs"},
-        {"secondary torn, main header differs beyond the count", pollingStates[2], tornThird(20), true,
-         "Invalid file header - election.brs"},
+        {"secondary torn, main header differs beyond the count", pollingStates[2], tornThird(20), true, ""},
         {"main torn behind a damaged record", damageSecond(tornThird(20)), states[2], true,
          "Invalid file header - election.brs"},
-        {"secondary torn behind a damaged record", states[3], damageSecond(tornThird(20)), true,
-         "Error validating secondary file - election.brs"},
+        {"secondary torn behind a damaged record", states[3], damageSecond(tornThird(20)), true, ""},
         {"main torn, secondary's last record damaged", tornThird(20), damageSecond(states[2]), true,
          "Invalid file header - election.brs"},
         {"main torn without a secondary copy", tornThird(20), "", false, "Error validating main file - election.brs"},
@@ -374,7 +502,7 @@ TEST(RedundantRecordFile, TornCopiesThatTheOtherCopyCannotSettleStayErrors) {
         EXPECT_EQ(ErrorOf([&] { file.Open(CRedundantRecordFile::modeOpenExisting); }), c.error);
         EXPECT_EQ(ReadFileBytes(f.MainFile("election.brs")), c.main);
         if (c.secondaryInUse) {
-            EXPECT_EQ(ReadFileBytes(f.MediumFile("election.brs")), c.medium);
+            EXPECT_EQ(ReadFileBytes(f.MediumFile("election.brs")), *c.error ? c.medium : c.main);
         }
     }
 }

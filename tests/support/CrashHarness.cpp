@@ -1,10 +1,13 @@
 #include "CrashHarness.h"
 
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
+#include <QThreadPool>
 #include <cerrno>
 #include <sstream>
 
@@ -57,6 +60,28 @@ std::vector<std::string> ReadLines(int fd) {
 
 constexpr const char* kThrown = "\x01thrown ";
 
+std::size_t ThreadCount() {
+    std::size_t count = 0;
+    if (DIR* tasks = ::opendir("/proc/self/task")) {
+        while (const dirent* entry = ::readdir(tasks))
+            count += entry->d_name[0] != '.';
+        ::closedir(tasks);
+    }
+    return count;
+}
+
+// A child has only the thread that forks. Another thread's work handed over
+// would wait in it for ever (Qt's painting hands work to its pool's idle
+// threads), and a lock another thread held while ending (the C library's, or
+// glib's) would stay taken: the pool's threads are ended and the fork waits,
+// a bounded time, until they are gone.
+void ForkableProcess() {
+    if (QCoreApplication::instance())
+        QThreadPool::globalInstance()->waitForDone();
+    for (int wait = 0; wait < 2000 && ThreadCount() > 1; ++wait)
+        ::usleep(500);
+}
+
 }  // namespace
 
 void Reporter::Report(const std::string& line) const {
@@ -68,6 +93,7 @@ ChildRun RunInChild(const Body& body, CFileFaultPlan::Action action, std::uint64
     int pipeFds[2];
     if (::pipe(pipeFds) != 0)
         throw std::runtime_error("no pipe for the child");
+    ForkableProcess();
     const pid_t child = ::fork();
     if (child < 0)
         throw std::runtime_error("no child process");

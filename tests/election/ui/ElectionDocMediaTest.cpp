@@ -80,7 +80,7 @@ TEST(ElectionDocMedia, CheckMediaDriveAsksUntilTheMediumReadsOrTheOfficialGivesU
     }
 }
 
-TEST(ElectionDocMedia, MediumMatchesTheElectionFolderByTheSizesOfItsFiveFiles) {
+TEST(ElectionDocMedia, MediumMatchesTheElectionFolderByTheBytesOfItsFiles) {
     TempDir media, folder;
     CElectionDoc doc;
     doc.SetMediaFolder(media.folder());
@@ -97,10 +97,11 @@ TEST(ElectionDocMedia, MediumMatchesTheElectionFolderByTheSizesOfItsFiveFiles) {
         EXPECT_EQ(testsupport::ReadFileBytes(folder / "Castwell" / name), std::string("contents of ") + name);
     EXPECT_TRUE(doc.MediaMatchesSecondary());
 
-    // Equal sizes count as the same file; a size that differs does not.
-    WriteFileBytes(folder / "Castwell/election.brs", std::string("CONTENTS OF election.brs"));
+    // Equal sizes are not enough; the voter-history file, made anew at every
+    // opening, is not compared.
+    WriteFileBytes(folder / "Castwell/election.vhs", "x");
     EXPECT_TRUE(doc.MediaMatchesSecondary());
-    WriteFileBytes(folder / "Castwell/election.adt", "x");
+    WriteFileBytes(folder / "Castwell/election.brs", std::string("CONTENTS OF election.brs"));
     EXPECT_FALSE(doc.MediaMatchesSecondary());
 }
 
