@@ -515,12 +515,6 @@ TEST_F(BallotStorageTest, OnceTheMediumTakesBallotsAgainTheTerminalOpensThePolls
         StartTerminal();
         questions.clear();
         EnterWithAdminCard();
-        for (const std::string& question : questions) {
-            if (question.rfind("Removable media does not match secondary.", 0) == 0)
-                GTEST_SKIP() << "the opening asks \"" << question
-                             << "\" for a medium one ballot behind the internal copy: the record files do not "
-                                "settle an append cut off between the copies before that question yet";
-        }
         EXPECT_TRUE(questions.empty()) << Asked();
         ASSERT_EQ(app->GetViewState(), CCastwellApp::kPollsOpen) << app->GetLastError();
         EXPECT_EQ(MainBallots(), stored + 1);
