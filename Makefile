@@ -19,7 +19,7 @@ PACKAGES := g++ clang libclang-rt-14-dev cmake ninja-build pkg-config \
 	qt6-base-dev libgl-dev libsqlite3-dev sqlite3 zlib1g-dev libasound2-dev libssl-dev \
 	fonts-liberation fonts-dejavu-core libfontconfig-dev libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev \
 	poppler-utils gzip python3 xauth espeak-ng \
-	xvfb libxtst-dev qt6-qpa-plugins
+	xvfb libxtst-dev qt6-qpa-plugins openbox
 
 SUDO := $(if $(filter 0,$(shell id -u)),,sudo)
 

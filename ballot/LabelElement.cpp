@@ -145,11 +145,15 @@ int CLabelElement::Draw(QPainter& painter, const RECT& update) {
         else y = remaining.bottom - blockH;
         RECT box = clipToText ? RECT{x, y, x + boxW, y + boxH} : clip.Cut(remaining);
         if (turned && !clipToText) box = clip.Cut(remaining);
+        // A line the box has no room for is drawn all the same, under a clip
+        // that shows none of it: out of sight, and cut off to whatever
+        // records the drawing.
+        const bool noRoom = !clipToText && box.IsEmpty();
         box = box.Cut(update);
         const bool shows = !box.IsEmpty();
         if (!shows) result = 0;  // this line is outside what is painted; later ones may not be
-        if (shows) painter.setClipRect(box.ToQRect());
-        if (shows) {
+        if (shows || noRoom) {
+            painter.setClipRect(shows ? box.ToQRect() : QRect());
             painter.save();
             // The output point is the corner from which the turned text runs.
             switch (rotation) {

@@ -20,6 +20,7 @@
 #include "platform/Windows1252.h"
 #include <QTextDocument>
 #include "platform/qt/DisplayDevice.h"
+#include "platform/qt/TextSliceScope.h"
 
 namespace {
 
@@ -248,6 +249,8 @@ void CRtfRenderer::DrawSlice(QPainter& painter, const QRect& rect, int skipPixel
     if (fullHeight <= 0)
         return;
     painter.save();
+    // The whole drawing plays; the lines above and below this slice show in the others.
+    const CTextSliceScope slice(painter);
     painter.setClipRect(rect, painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
     entry->metafile->Play(painter, QRect(rect.left(), rect.top() - skipPixels, rect.width(), fullHeight));
     painter.restore();

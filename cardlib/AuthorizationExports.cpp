@@ -40,7 +40,7 @@ Verdict RunPinDialog() {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
         const CLibrarySettings settings = CLibrarySettings::Read();
         if (settings.port == -1) {
-            ShowNoReaderConfigured();
+            ShowNoReaderConfigured(settings.portFault);
             ThrowInternalError();
         }
         return verdict;
@@ -108,11 +108,14 @@ PASSLET_API std::int32_t EncodePasslet(void* /*window*/, const char* id, std::in
                 ThrowInternalError();
             const CLibrarySettings settings = CLibrarySettings::Read();
             if (settings.port == -1) {
-                ShowNoReaderConfigured();
+                ShowNoReaderConfigured(settings.portFault);
                 return PASSLET_UNEXPECTED_REPLY;
             }
             if (settings.timeoutInvalid)
                 ThrowInternalError();
+            // A Timeout kept as text is no number of seconds (traced with its words).
+            if (!settings.timeoutFault.empty())
+                throw CAPPException(settings.timeoutFault);
             const std::int32_t code = CardAccessCode();
             if (OpenVekHandler(&slot, settings.port) != 0)
                 return PASSLET_UNEXPECTED_REPLY;

@@ -1,7 +1,9 @@
 #include "cardlib/LibrarySettings.h"
 
+#include <cctype>
 #include <string>
 
+#include "election/util/SettingValue.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
 
@@ -29,28 +31,39 @@ std::int32_t PortOf(std::string text) {
 CLibrarySettings CLibrarySettings::Read() {
     CLibrarySettings settings;
     HKEY key = nullptr;
-    if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, kLibraryKey, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+    const LONG opened = RegOpenKeyEx(HKEY_LOCAL_MACHINE, kLibraryKey, KEY_QUERY_VALUE, &key);
+    if (opened != ERROR_SUCCESS) {
+        // Every value counts as missing; a settings file that cannot be read is named.
+        if (opened != ERROR_FILE_NOT_FOUND)
+            settings.portFault = SettingKeyFaultWords("the key " + std::string(kLibraryKey), opened);
         return settings;
+    }
+    const CSettingValue port = ReadSettingValue(key, "CardComPort", SettingKind::text, 256);
+    if (port.code == ERROR_SUCCESS)
+        settings.port = PortOf(port.Text());
+    else if (port.code != ERROR_FILE_NOT_FOUND)
+        settings.portFault = SettingFaultWords("the setting CardComPort", port, SettingKind::text, 256);
     std::string bytes;
-    if (QueryBytes(key, "CardComPort", bytes))
-        settings.port = PortOf(bytes);
     settings.noKB = QueryBytes(key, "NoKB", bytes);
     settings.removeCard = QueryBytes(key, "RemoveCard", bytes);
-    if (QueryBytes(key, "Timeout", bytes) && bytes.size() == 4) {
-        std::int32_t seconds = 0;
-        for (int i = 3; i >= 0; --i)
-            seconds = static_cast<std::int32_t>(static_cast<std::uint32_t>(seconds) << 8 |
-                                                static_cast<std::uint8_t>(bytes[static_cast<std::size_t>(i)]));
+    const CSettingValue timeout = ReadSettingValue(key, "Timeout", SettingKind::number, 4);
+    if (timeout.code == ERROR_SUCCESS) {
+        const auto seconds = static_cast<std::int32_t>(timeout.Number());
         settings.timeoutInvalid = seconds <= 0;
         settings.timeoutSeconds = seconds < 10 ? 10 : seconds;
+    } else if (timeout.code != ERROR_FILE_NOT_FOUND) {
+        settings.timeoutFault = SettingFaultWords("the setting Timeout", timeout, SettingKind::number, 4);
     }
     RegCloseKey(key);
     return settings;
 }
 
-void ShowNoReaderConfigured() {
-    PlatformMessageBox(
+void ShowNoReaderConfigured(const std::string& cause) {
+    std::string text =
         "The Polaren could not locate the access card reader.\n\nPlease contact your system administrator to "
-        "insure that the system is properly configured.",
-        kPassletCaption, MB_OK | MB_ICONWARNING);
+        "insure that the system is properly configured.";
+    if (!cause.empty())
+        text += "\n\n" + std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(cause[0])))) +
+                cause.substr(1) + ".";
+    PlatformMessageBox(text, kPassletCaption, MB_OK | MB_ICONWARNING);
 }

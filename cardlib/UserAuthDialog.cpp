@@ -63,7 +63,7 @@ CUserAuthDialog::CUserAuthDialog(QWidget* parent, int port) : CTouchSurface(pare
         m_keyboard = settings.noKB;
         m_port = settings.port;
         if (m_port == -1)
-            ShowNoReaderConfigured();
+            ShowNoReaderConfigured(settings.portFault);
     }
     try {
         passlet::SetTimePercent(ReaderTimePercent());

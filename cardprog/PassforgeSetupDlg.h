@@ -25,7 +25,7 @@ public:
 
     // Reads the stored values into the controls (a missing one shows its
     // default, so setup can repair it) and runs the dialog. A key that does
-    // not open: CAPPException "Failed to open registry key".
+    // not open: CAPPException "Failed to open registry key because <cause>".
     int DoModal();
 
     void OnBrowse(int editId);

@@ -16,6 +16,8 @@ public:
     void WriteForWrittenCard(const std::string& text);
     // Throws the first failure as a CAPPException, if there was one.
     void ReportFailure() const;
+    // The first failure's text, empty when there was none.
+    const std::string& Failure() const { return m_failure; }
 
 private:
     void Write(const std::string& text, const char* context);

@@ -1,10 +1,22 @@
 // Which entries a card run writes. The card carries exactly the entries the
-// worker sees: a box whose shown text is not its selection (Level1 is a
-// drop-down with an edit, so a worker can type a name there and press Create
-// Card before the selection follows) is settled first, and a choice that
-// cannot take a card writes none and says why in words.
+// worker saw when pressing Create Card: a box whose shown text is not its
+// selection (Level1 is a drop-down with an edit, so a worker can type a name
+// there and press Create Card before the selection follows) is settled first,
+// and when that changes the lists the worker checks them and presses again.
+// A choice that cannot take a card writes none and says why in words.
+//
+// A press of Create Card takes the focus from the Level1 box before the
+// button hears of the press, and Return in the box presses Create Card too:
+// the box itself would settle a typed name at that moment, refill the lists
+// unseen and leave the press nothing to stop. So the box settles nothing of
+// its own; the station settles a typed name when the worker leaves the box
+// for anything but Create Card, and leaves it to the card run otherwise.
 
+#include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
 
 #include "checkin/CheckInDlg.h"
 #include "election/ElectionInfo.h"
@@ -18,14 +30,43 @@ std::string Quoted(const QString& text) {
     return "\"" + WidgetTextToAnsi(text) + "\"";
 }
 
-// The entry a box's text names, compared as the sorted list compares:
-// without regard to case. -1 when it names none.
-int EntryNamed(const QComboBox* combo, const QString& text) {
-    for (int i = 0; i < combo->count(); ++i) {
-        if (QString::compare(combo->itemText(i), text, Qt::CaseInsensitive) == 0)
-            return i;
+// What a box's text names among its entries.
+struct NamedEntry {
+    int index = -1;        // -1: none, or several
+    bool several = false;  // more than one entry goes by that name
+};
+
+// The entry a box's text names: the selected one when the text is its name
+// (a worker who chose one of two names that differ only in case keeps it),
+// else the one spelled exactly so, else the one spelled so whatever the case.
+NamedEntry EntryNamed(const QComboBox* combo, const QString& text) {
+    const int current = combo->currentIndex();
+    if (current >= 0 && combo->itemText(current) == text)
+        return {current, false};
+    for (Qt::CaseSensitivity sensitivity : {Qt::CaseSensitive, Qt::CaseInsensitive}) {
+        NamedEntry named;
+        int matches = 0;
+        for (int i = 0; i < combo->count(); ++i) {
+            if (QString::compare(combo->itemText(i), text, sensitivity) == 0 && matches++ == 0)
+                named.index = i;
+        }
+        if (matches > 1)
+            return {-1, true};
+        if (matches == 1)
+            return named;
     }
-    return -1;
+    return {};
+}
+
+// Makes the named entry the box's selection, its name the box's text; true
+// when the selection changed.
+bool SelectEntry(QComboBox* combo, int index) {
+    if (index == combo->currentIndex()) {
+        combo->setEditText(combo->itemText(index));
+        return false;
+    }
+    combo->setCurrentIndex(index);
+    return true;
 }
 
 }  // namespace
@@ -51,20 +92,61 @@ void CCheckInDlg::SettleTypedEntry(int comboId, void (CCheckInDlg::*onSelChange)
     if (!combo->isEditable())
         return;
     const QString shown = combo->currentText();
-    const int named = EntryNamed(combo, shown);
-    if (named < 0)
+    const NamedEntry named = EntryNamed(combo, shown);
+    if (named.several)
+        throw CAPPException(Quoted(shown) +
+                            " matches more than one entry in the list. Choose one from the list. No card was written.");
+    if (named.index < 0)
         throw CAPPException(Quoted(shown) + " is not in the list. Choose an entry from the list. No card was written.");
-    if (named == combo->currentIndex()) {
-        combo->setEditText(combo->itemText(named));
+    if (!SelectEntry(combo, named.index))
         return;
-    }
     // The lists below now change: the worker looks at them before a card is
     // written from them.
-    combo->setCurrentIndex(named);
     if (onSelChange)
         (this->*onSelChange)();
-    throw CAPPException("The lists now show the choices for " + Quoted(combo->itemText(named)) +
+    throw CAPPException("The lists now show the choices for " + Quoted(combo->itemText(named.index)) +
                         ". Check them, then press Create Card again. No card was written.");
+}
+
+void CCheckInDlg::WatchTypedLevel1() {
+    QComboBox* level1 = Combo(IDC_LEVEL1);
+    // The box itself picks the first entry of a typed name, whatever its
+    // case, whenever editing ends, a press of Create Card included; the
+    // station decides instead.
+    QObject::disconnect(level1->lineEdit(), &QLineEdit::editingFinished, level1, nullptr);
+    level1->installEventFilter(this);
+    level1->lineEdit()->installEventFilter(this);
+}
+
+bool CCheckInDlg::OnLevel1Event(QEvent* event) {
+    if (event->type() == QEvent::FocusOut) {
+        // The box's own list or a menu opening is no leaving; the press of
+        // Create Card settles the typed name in the card run.
+        if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason &&
+            QApplication::focusWidget() != Control(IDC_CREATE_CARD))
+            SettleTypedLevel1();
+        return false;
+    }
+    const int key = event->type() == QEvent::KeyPress ? static_cast<QKeyEvent*>(event)->key() : 0;
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+        return false;
+    // Return presses the default button, Create Card, when it can be
+    // pressed; otherwise it takes the typed name.
+    auto* createCard = static_cast<QPushButton*>(Control(IDC_CREATE_CARD));
+    if (createCard->isEnabled())
+        createCard->click();
+    else
+        SettleTypedLevel1();
+    return true;
+}
+
+// The lists follow a typed name while the worker looks on. A text that names
+// no entry, or several, stays as typed: Create Card says what to do with it.
+void CCheckInDlg::SettleTypedLevel1() {
+    QComboBox* level1 = Combo(IDC_LEVEL1);
+    const NamedEntry named = EntryNamed(level1, level1->currentText());
+    if (named.index >= 0 && SelectEntry(level1, named.index))
+        RunCommand([this] { OnSelChangeLevel1(); });
 }
 
 CCheckInDlg::CardChoice CCheckInDlg::ReadCardChoice() {

@@ -85,11 +85,12 @@ void CCheckInDlg::OnCreateCard() {
     //    reported once the run is over.
     CCardWaitDlg box(nullptr);
     CCardRunAudit audit(*m_pDoc);
+    std::string historyFailure;
     try {
         // 5 to 8. A card that may be written, or the worker gives up.
         if (WaitForWritableCard(box, &m_hReader, CardAccessCode(), kCaption, this) &&
             WriteVotersCard(cardId, choice, audit)) {
-            RecordWrittenCard(cardId, choice, history.get(), alreadyRecorded, audit);
+            historyFailure = RecordWrittenCard(cardId, choice, history.get(), alreadyRecorded, audit);
             // 13. The card goes back to the worker.
             box.SetStatus("Processing Complete. Remove the Passlet");
             QApplication::beep();
@@ -103,6 +104,15 @@ void CCheckInDlg::OnCreateCard() {
         history->Close();
     // 14.
     CloseCardRun(box);
+    // A voter whose history row is missing could be given a second card
+    // unasked: the worker must know.
+    if (!historyFailure.empty()) {
+        std::string text =
+            "The voter's card was written, but the voter history could not be updated: " + historyFailure;
+        if (!audit.Failure().empty())
+            text += "\n" + audit.Failure();
+        throw CAPPException(text);
+    }
     audit.ReportFailure();
 }
 
@@ -143,25 +153,30 @@ bool CCheckInDlg::WriteVotersCard(const std::string& cardId, const CardChoice& c
     return false;
 }
 
-void CCheckInDlg::RecordWrittenCard(const std::string& cardId, const CardChoice& choice, CVoterHistorySet* history,
-                                    bool alreadyRecorded, CCardRunAudit& audit) {
+std::string CCheckInDlg::RecordWrittenCard(const std::string& cardId, const CardChoice& choice,
+                                           CVoterHistorySet* history, bool alreadyRecorded, CCardRunAudit& audit) {
+    // 12. The voter history first, whatever becomes of the audit entries: a
+    //     voter who holds a card must be found when a second one is asked
+    //     for, also when the station stops between the two, so the audit log
+    //     never names a card the history does not hold.
+    const bool addRow = history && m_bCheckHistory && !alreadyRecorded;
+    std::string failure;
+    if (addRow) {
+        try {
+            history->AddNew();
+            history->m_VoterID = cardId;
+            history->m_ElectionID = 0;
+            history->Update();
+        } catch (const CException& e) {
+            failure = e.GetMessage().empty() ? "Internal Error" : e.GetMessage();
+        }
+    }
     // 11. The audit trail of a written card.
     audit.WriteForWrittenCard("Card Created: ID-" + cardId + ", " + CardLevelsText(choice));
     if (alreadyRecorded)
         audit.WriteForWrittenCard(UserText("ALERT: ", " created another passlet for a previously recorded voter."));
-    // 12. The voter history, whatever became of the audit entries: a voter
-    //     who holds a card must be found when a second one is asked for.
-    if (!history || !m_bCheckHistory || alreadyRecorded)
-        return;
-    bool added = true;
-    try {
-        history->AddNew();
-        history->m_VoterID = cardId;
-        history->m_ElectionID = 0;
-        history->Update();
-    } catch (const CException&) {
-        added = false;
-    }
-    audit.WriteForWrittenCard(added ? "Update of voter history record completed successfully."
-                                    : "Update of voter history record FAILED.");
+    if (addRow)
+        audit.WriteForWrittenCard(failure.empty() ? "Update of voter history record completed successfully."
+                                                  : "Update of voter history record FAILED.");
+    return failure;
 }

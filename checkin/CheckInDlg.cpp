@@ -129,6 +129,7 @@ void CCheckInDlg::BuildControls() {
     // Level 1 is a drop-down with an edit; the others are drop-down lists.
     Combo(IDC_LEVEL1)->setEditable(true);
     Combo(IDC_LEVEL1)->setInsertPolicy(QComboBox::NoInsert);
+    WatchTypedLevel1();
 
     connect(Combo(IDC_LEVEL1), &QComboBox::activated, this, [this] { RunCommand([this] { OnSelChangeLevel1(); }); });
     connect(Combo(IDC_LEVEL2), &QComboBox::activated, this, [this] { RunCommand([this] { OnSelChangeLevel2(); }); });
@@ -222,6 +223,16 @@ bool CCheckInDlg::IsCommandEnabled(int commandId) const {
     }
 }
 
+bool CCheckInDlg::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type == QEvent::FocusOut || type == QEvent::KeyPress) {
+        QComboBox* level1 = Combo(IDC_LEVEL1);
+        if ((watched == level1 || watched == level1->lineEdit()) && OnLevel1Event(event))
+            return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
 QWidget* CCheckInDlg::Control(int id) const {
     return GetDlgItem(const_cast<CCheckInDlg*>(this), id);
 }
@@ -274,6 +285,7 @@ bool CCheckInDlg::OnInitDialog() {
         if (!m_pDoc || !m_pDoc->IsElectionOpen())
             return false;
         UpdateData(false);
+        m_bStarted = true;
         return true;
     } catch (const CException& e) {
         PlatformMessageBox(e.GetMessage(), kCaption, MB_OK | MB_ICONERROR);
@@ -346,18 +358,21 @@ void CCheckInDlg::SaveSettingsAndClose() {
         return;
     m_bSaved = true;
     std::string failure;
-    try {
-        // The sub-key is made when missing, so the first exit creates the options.
-        HKEY created = nullptr;
-        if (RegCreateKeyEx(HKEY_LOCAL_MACHINE, kOptionsKey, KEY_ALL_ACCESS, &created) == ERROR_SUCCESS)
-            RegCloseKey(created);
-        CRegistryKey options(HKEY_LOCAL_MACHINE, kOptionsKey, KEY_ALL_ACCESS);
-        WriteOption(options, "Allow Challenge", m_bAllowChallenge);
-        WriteOption(options, "Allow Audira", m_bAllowAudira);
-        WriteOption(options, "Allow Magnify", m_bAllowMagnify);
-        WriteOption(options, "Check History", m_bCheckHistory);
-    } catch (const CException& e) {
-        failure = e.GetMessage();
+    // A refused start leaves the settings file as it was.
+    if (m_bStarted) {
+        try {
+            // The sub-key is made when missing, so the first exit creates the options.
+            HKEY created = nullptr;
+            if (RegCreateKeyEx(HKEY_LOCAL_MACHINE, kOptionsKey, KEY_ALL_ACCESS, &created) == ERROR_SUCCESS)
+                RegCloseKey(created);
+            CRegistryKey options(HKEY_LOCAL_MACHINE, kOptionsKey, KEY_ALL_ACCESS);
+            WriteOption(options, "Allow Challenge", m_bAllowChallenge);
+            WriteOption(options, "Allow Audira", m_bAllowAudira);
+            WriteOption(options, "Allow Magnify", m_bAllowMagnify);
+            WriteOption(options, "Check History", m_bCheckHistory);
+        } catch (const CException& e) {
+            failure = e.GetMessage();
+        }
     }
     // The election is closed whatever became of the options.
     if (m_pDoc) {

@@ -75,7 +75,7 @@ public:
 
     // Reads the settings and opens the election. False when the start failed
     // (its error shown) or the worker cancelled: the dialog then ends with
-    // Cancel, and the program with it.
+    // Cancel, and the program with it, and writes nothing into the settings.
     bool OnInitDialog();
     // OnInitDialog, then the dialog runs modally; its result.
     int DoModal();
@@ -88,6 +88,8 @@ public:
 
     // --- Settings and options ------------------------------------------------
     void LoadSettings();
+    // Writes the options back (only after a start that went through, so that a
+    // refused start leaves the settings file as it was) and closes the election.
     void SaveSettingsAndClose();
     void OpenElectionAtStart();
 
@@ -142,8 +144,8 @@ public:
     };
     // Settles every box whose shown text is not its selection, then reads
     // the selections. Throws, with the worker's message, when a text names no
-    // entry, when a typed text changed the lists below it (the worker checks
-    // them first), or when the choice cannot take a card.
+    // entry or several, when a typed text changed the lists below it (the
+    // worker checks them first), or when the choice cannot take a card.
     CardChoice ReadCardChoice();
     // Why the current selection cannot take a card (no precinct, no party
     // ballot), in the worker's words; empty when it can.
@@ -165,6 +167,9 @@ public:
     // Audit texts with the user name.
     std::string UserText(const std::string& before, const std::string& after) const;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void BuildControls();
     void BuildMenu();
@@ -175,14 +180,20 @@ private:
     // A closed primary: the worker chooses the voter's party ballot here.
     bool IsPartyChosenHere() const;
     void SettleTypedEntry(int comboId, void (CCheckInDlg::*onSelChange)());
+    // The Level1 box: a name typed there is settled by the station, not by
+    // the box, as the worker leaves the box or presses Return.
+    void WatchTypedLevel1();
+    bool OnLevel1Event(QEvent* event);
+    void SettleTypedLevel1();
 
     // Parts of the card run.
     // Writes the card record and a challenged voter's registration block;
     // false (the worker told) when the card could not be written.
     bool WriteVotersCard(const std::string& cardId, const CardChoice& choice, CCardRunAudit& audit);
-    // The audit entries and voter-history row of a written card.
-    void RecordWrittenCard(const std::string& cardId, const CardChoice& choice, CVoterHistorySet* history,
-                           bool alreadyRecorded, CCardRunAudit& audit);
+    // The voter-history row and audit entries of a written card; the row's
+    // failure, empty when it was stored or none was due.
+    std::string RecordWrittenCard(const std::string& cardId, const CardChoice& choice, CVoterHistorySet* history,
+                                  bool alreadyRecorded, CCardRunAudit& audit);
     void WaitForRemoval();
     void CloseCardRun(CCardWaitDlg& box);
 
@@ -190,6 +201,7 @@ private:
     std::unique_ptr<CElectionDoc> m_pDoc;
     std::int32_t m_hReader = 0;
     bool m_bSaved = false;
+    bool m_bStarted = false;  // OnInitDialog went through
     QMenuBar* m_menuBar = nullptr;
     QMenu* m_optionsMenu = nullptr;
 };

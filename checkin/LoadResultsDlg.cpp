@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "election/BallotResultsFile.h"
+#include "election/ResultsFileCheck.h"
 #include "election/ui/ElectionDoc.h"
 #include "election/util/APPException.h"
 #include "election/util/FileCopy.h"
@@ -54,6 +55,17 @@ CElectionHeader ReadResultsHeader(CElectionDoc& doc, const std::string& folder, 
     if (file.GetHeader().DownloadVersion != doc.GetElectionHeader().DownloadVersion)
         file.RaiseError(CRedundantRecordFile::errInvalidHeader);
     return file.GetHeader();
+}
+
+// The header of a results file that may be loaded: every ballot it counts
+// read through first, its words saying that nothing was loaded.
+CElectionHeader LoadableHeader(CElectionDoc& doc, const std::string& folder, const std::string& name) {
+    try {
+        CResultsFileCheck::ReadThrough(folder + name);
+    } catch (const CAPPException& e) {
+        throw CAPPException(e.GetMessage() + " No results were loaded.");
+    }
+    return ReadResultsHeader(doc, folder, name);
 }
 
 }  // namespace
@@ -105,6 +117,7 @@ void CLoadResultsDlg::RefreshList() {
     for (const std::string& name : ListFilesWithExtension(folder, ".brs")) {
         std::string line;
         try {
+            CResultsFileCheck::ReadThrough(folder + name);
             CBallotResultsFile file(m_pDoc->GetElectionHeader(), folder, "", CBallotResultsFile::Station::checkIn);
             file.Open(CRedundantRecordFile::modeOpenExisting, name);
             const CElectionHeader& header = file.GetHeader();
@@ -134,7 +147,7 @@ void CLoadResultsDlg::OnLoad() {
         SetStatus("");
         return;
     }
-    const CElectionHeader header = ReadResultsHeader(*m_pDoc, media, CElectionDoc::kResultsFile);
+    const CElectionHeader header = LoadableHeader(*m_pDoc, media, CElectionDoc::kResultsFile);
     const std::string name = LoadedName(header.VoteCenterKey, header.CounterBatchKey, header.DownloadVersion);
     const std::string& folder = m_pDoc->GetElectionFolder();
     const std::string target = folder + name;
@@ -149,12 +162,13 @@ void CLoadResultsDlg::OnLoad() {
     try {
         if (!CopyFileReplacing(media + CElectionDoc::kResultsFile, folder + working))
             throw CAPPException("Error copying main file - " + name);
-        ReadResultsHeader(*m_pDoc, folder, working);
+        LoadableHeader(*m_pDoc, folder, working);
         if (FileCalls::Rename(folder + working, target) != 0)
             throw CAPPException("Error copying main file - " + name);
         CFile::SyncParentFolder(target);
     } catch (...) {
         FileCalls::Remove(folder + working);
+        RefreshList();  // the list shows what the folder holds after the failure
         throw;
     }
     SetStatus("");

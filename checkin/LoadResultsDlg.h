@@ -6,10 +6,13 @@
 // the file's header), so the reports, viewers and upload see every loaded
 // terminal together. Media with the same three values share one name.
 //
-// A load never leaves a damaged file under a ".brs" name: the copy is made
-// under a working name, opened and checked as a results file of the open
-// election and download, and only then renamed over the target. A failure
-// shows its error and keeps an earlier copy.
+// A load never leaves a damaged file under a ".brs" name. The medium's file
+// is read through, every ballot its header counts (CResultsFileCheck), before
+// anything is copied: a damaged one is refused with words that name the file
+// and its first bad record. The copy is made under a working name, read
+// through again and checked as a results file of the open election and
+// download, and only then renamed over the target. A failure shows its error
+// and keeps an earlier copy.
 
 #include <QDialog>
 #include <string>
@@ -27,8 +30,9 @@ public:
     CLoadResultsDlg(CElectionDoc* document, QWidget* parent = nullptr);
 
     // Lists the election folder's results files: "Machine: %d Version: %d
-    // #Ballots %d (%s)", or "Unreadable (%s)" with the file's error in the
-    // status text. "Delete" is enabled exactly when a line is listed.
+    // #Ballots %d (%s)" for a file read through whole, else "Unreadable (%s)"
+    // with the file's error in the status text. "Delete" is enabled exactly
+    // when a line is listed.
     void RefreshList();
     void OnLoad();
     // Deletes the files of the selected lines, without asking.

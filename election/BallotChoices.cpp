@@ -64,7 +64,9 @@ bool CBallotChoices::ReadWriteIns(const CBallotRecord& ballot, const CBallotStyl
             return false;
         const std::size_t i = static_cast<std::size_t>(entry.issueIndex);
         const CCountedIssue& info = layouts.Issue(layout.issues[i]);
-        if (info.WriteInPlaces() == 0 || entry.slot >= info.Positions())
+        // Its slot lies in the issue's write-in places: a slot on a choice's
+        // position would set that choice's vote bit in the upload.
+        if (info.WriteInPlaces() == 0 || entry.slot < info.ChoiceCount() || entry.slot >= info.Positions())
             return false;
         WriteIn* last = m_writeInCount == 0 ? nullptr : &m_writeIns[m_writeInCount - 1];
         if (last && last->issue == i && last->slot == entry.slot && entry.line > lastLine) {

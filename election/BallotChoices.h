@@ -19,7 +19,8 @@
 //   otherwise the choices it lacks up to MaxSelections are undervotes.
 //
 // A ballot whose vote bits end before its issues' choices do, or with a
-// write-in outside its issue's places, does not fit its issues.
+// write-in outside its issue's places (on one of its choices' positions, or
+// past its last place), does not fit its issues.
 
 #include <cstdint>
 #include <span>

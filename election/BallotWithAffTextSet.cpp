@@ -1,5 +1,7 @@
 #include "election/BallotWithAffTextSet.h"
 
+#include <algorithm>
+
 #include "election/RecordsetFilters.h"
 
 CBallotWithAffTextSet::CBallotWithAffTextSet(CDaoDatabase* database) : CDaoRecordset(database) {
@@ -32,4 +34,41 @@ void CBallotWithAffTextSet::OpenFiltered(std::int32_t ballot, std::int32_t level
     if (language != -1)
         AndJoinFilter(" LanguageID = ? ", {IdValue(language)});
     Open();
+}
+
+std::vector<CBallotWithAffTextSet::PartyBallot> CBallotWithAffTextSet::ReadPartyBallots(
+    std::int32_t level1, std::int32_t level2, std::int32_t level3, std::int32_t language,
+    std::int32_t defaultLanguage) {
+    // A language id is a 16-bit value in the table.
+    const auto voters = static_cast<std::int16_t>(language);
+    const auto fallback = static_cast<std::int16_t>(defaultLanguage);
+    struct Boundary {
+        std::int32_t level1, level2, level3;
+        PartyBallot ballot;
+        bool inVotersLanguage;
+    };
+    std::vector<Boundary> boundaries;
+    // One row per boundary and language, in the parties' order.
+    OpenFiltered(-1, level1, level2, level3, -1, -1);
+    for (; !IsEOF(); MoveNext()) {
+        if (m_LanguageID != voters && m_LanguageID != fallback)
+            continue;
+        auto boundary = std::find_if(boundaries.begin(), boundaries.end(), [&](const Boundary& b) {
+            return b.level1 == m_Level1ID && b.level2 == m_Level2ID && b.level3 == m_Level3ID &&
+                   b.ballot.BallotID == m_BallotID && b.ballot.GPEntityID == m_GPEntityID;
+        });
+        if (boundary == boundaries.end()) {
+            boundaries.push_back({m_Level1ID, m_Level2ID, m_Level3ID, {m_BallotID, m_GPEntityID, m_Description},
+                                  m_LanguageID == voters});
+        } else if (m_LanguageID == voters && !boundary->inVotersLanguage) {
+            boundary->ballot.Description = m_Description;
+            boundary->inVotersLanguage = true;
+        }
+    }
+    Close();
+    std::vector<PartyBallot> ballots;
+    ballots.reserve(boundaries.size());
+    for (Boundary& boundary : boundaries)
+        ballots.push_back(std::move(boundary.ballot));
+    return ballots;
 }

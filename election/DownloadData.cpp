@@ -102,22 +102,60 @@ void CDownloadData::ReadMagicAndVersion(CDownloadArchive& archive) {
     archive.SetVersion(static_cast<std::int32_t>(version));
 }
 
-CDownloadHeader CDownloadData::ReadHeaderFile(const std::string& path) {
+namespace {
+
+[[noreturn]] void ThrowFileFault(const std::string& path, const char* what) {
+    throw CAPPException("The election download file " + path + " " + what);
+}
+
+// Inside a catch block: when the file itself is at fault (its gzip stream
+// cut short or damaged, or its data ending before the item being read), the
+// failure is reported with words that say so and name the file; otherwise
+// the failure goes on as it is. After a refusal of the reader's own (a wrong
+// magic, a count beyond its limit) the rest of the stream is read first: a
+// damaged stream may have fed the reader wrong bytes before zlib saw the damage.
+[[noreturn]] void RethrowNamingTheFault(CGzipFile& file, const std::string& path) {
+    CGzipFile::Fault fault = file.GetFault();
+    if (fault == CGzipFile::Fault::none && file.ReachedEnd())
+        fault = CGzipFile::Fault::cutShort;
+    if (fault == CGzipFile::Fault::none)
+        fault = file.CheckRest();
+    if (fault == CGzipFile::Fault::cutShort)
+        ThrowFileFault(path, "is cut short");
+    if (fault == CGzipFile::Fault::damaged)
+        ThrowFileFault(path, "is damaged");
+    throw;
+}
+
+// Opens the download file at path, checks its magic and version, reads on
+// with readItems and closes it; an empty, cut short or damaged file is named
+// by shownName.
+template <typename ReadItems>
+void ReadDownloadFile(const std::string& path, const std::string& shownName, ReadItems readItems) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size == 0)
+        ThrowFileFault(shownName, "is empty");
     CGzipFile file(path, CFile::modeRead | CFile::typeBinary);
     CDownloadArchive archive(file, CDownloadArchive::kFormat);
-    ReadMagicAndVersion(archive);
+    try {
+        CDownloadData::ReadMagicAndVersion(archive);
+        readItems(archive);
+        file.Close();
+    } catch (const CException&) {
+        RethrowNamingTheFault(file, shownName);
+    }
+}
+
+}  // namespace
+
+CDownloadHeader CDownloadData::ReadHeaderFile(const std::string& path) {
     CDownloadHeader header;
-    header.Read(archive);
-    file.Close();
+    ReadDownloadFile(path, path, [&](CDownloadArchive& archive) { header.Read(archive); });
     return header;
 }
 
-void CDownloadData::ReadFile(const std::string& path) {
-    CGzipFile file(path, CFile::modeRead | CFile::typeBinary);
-    CDownloadArchive archive(file, CDownloadArchive::kFormat);
-    ReadMagicAndVersion(archive);
-    Read(archive);
-    file.Close();
+void CDownloadData::ReadFile(const std::string& path, const std::string& shownName) {
+    ReadDownloadFile(path, shownName.empty() ? path : shownName, [&](CDownloadArchive& archive) { Read(archive); });
 }
 
 void CDownloadData::Read(CDownloadArchive& archive) {

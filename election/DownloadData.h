@@ -167,14 +167,19 @@ public:
 
     // Opens path as a gzip file, checks magic and version, reads the header
     // alone and closes the file (the media checks and the download label).
+    // A file that is empty, cut short or damaged is refused with a
+    // CAPPException that says so and names the file: "The election download
+    // file <path> is empty" ("is cut short", "is damaged").
     static CDownloadHeader ReadHeaderFile(const std::string& path);
 
     // Items after the magic and the version, in file order, into this model;
     // writes the report-script object to GetReportScriptPath() on the way.
     void Read(CDownloadArchive& archive);
 
-    // Opens path as a gzip file, checks magic and version, Read, closes.
-    void ReadFile(const std::string& path);
+    // Opens path as a gzip file, checks magic and version, Read, closes; a
+    // file at fault is refused as by ReadHeaderFile, named shownName where
+    // that is given (a received download read back before it takes its name).
+    void ReadFile(const std::string& path, const std::string& shownName = {});
 
     // The report-script object alone: written to a temporary file beside the
     // target and renamed over it only once complete and the stream has ended

@@ -55,6 +55,9 @@ bool CGzipFile::Open(const std::string& path, unsigned openFlags, CFileException
     }
     m_file = file;
     m_fileName = path;
+    m_reading = ModeString(openFlags)[0] == 'r';
+    m_reachedEnd = false;
+    m_fault = Fault::none;
     return true;
 }
 
@@ -77,16 +80,26 @@ std::uint32_t CGzipFile::Read(void* buffer, std::uint32_t count) {
         return 0;
     RequireOpen();
     CheckRequestSize(count, true);
+    errno = 0;
     int got = gzread(Handle(m_file), buffer, count);
-    if (got < 0)
+    int status = Z_OK;
+    if (got < 0 || static_cast<std::uint32_t>(got) < count)
+        gzerror(Handle(m_file), &status);
+    if (got < 0) {
+        if (status == Z_DATA_ERROR)
+            m_fault = Fault::damaged;
+        if (status == Z_ERRNO && errno != 0)
+            CFileException::ThrowErrno(errno, m_fileName);
         CFileException::Throw(CFileException::genericException, -1, m_fileName);
+    }
     if (static_cast<std::uint32_t>(got) < count) {
         // zlib marks input that ends inside the compressed data or its trailer
         // with Z_BUF_ERROR; a clean end of the stream leaves no error.
-        int status = Z_OK;
-        gzerror(Handle(m_file), &status);
-        if (status == Z_BUF_ERROR)
+        if (status == Z_BUF_ERROR) {
+            m_fault = Fault::cutShort;
             ThrowInternalError();
+        }
+        m_reachedEnd = true;
     }
     return static_cast<std::uint32_t>(got);
 }
@@ -126,8 +139,31 @@ void CGzipFile::Close() {
     RequireOpen();
     gzFile file = Handle(m_file);
     m_file = nullptr;
-    if (gzclose(file) != Z_OK)
-        CFileException::Throw(CFileException::diskFull, -1, m_fileName);
+    const int status = gzclose(file);
+    if (status == Z_OK)
+        return;
+    // Closing a reading stream says Z_BUF_ERROR when the data read ahead of
+    // the reader ended inside the compressed data: the file is cut short.
+    if (m_reading && status == Z_BUF_ERROR) {
+        m_fault = Fault::cutShort;
+        ThrowInternalError();
+    }
+    CFileException::Throw(CFileException::diskFull, -1, m_fileName);
+}
+
+CGzipFile::Fault CGzipFile::CheckRest() noexcept {
+    if (!m_file || !m_reading || m_fault != Fault::none)
+        return m_fault;
+    try {
+        char rest[4096];
+        while (Read(rest, sizeof rest) == sizeof rest) {
+        }
+        Close();
+    } catch (...) {
+        // The fault, if any, is recorded; any other failure tells nothing of
+        // the stream.
+    }
+    return m_fault;
 }
 
 void CGzipFile::Abort() noexcept {

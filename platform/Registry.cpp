@@ -330,6 +330,15 @@ std::string RegistryRootFolder() {
     return (root && *root) ? root : kDefaultRoot;
 }
 
+std::string RegistryStoreFile() {
+    return HivePath(RegistryRootFolder());
+}
+
+LONG RegCheckStore() {
+    Json hive;
+    return LoadHive(RegistryRootFolder(), hive);
+}
+
 LONG RegOpenKeyEx(HKEY key, const std::string& subKey, REGSAM access, HKEY* result) {
     if (result == nullptr)
         return ERROR_INVALID_PARAMETER;

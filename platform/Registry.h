@@ -41,11 +41,13 @@ inline constexpr LONG ERROR_SUCCESS = 0;
 inline constexpr LONG ERROR_FILE_NOT_FOUND = 2;  // no such key or value
 inline constexpr LONG ERROR_ACCESS_DENIED = 5;  // the key was not opened with the right needed
 inline constexpr LONG ERROR_INVALID_HANDLE = 6;  // a null key handle
+inline constexpr LONG ERROR_INVALID_DATA = 13;  // a value's bytes are not what its reader takes (length)
 inline constexpr LONG ERROR_INVALID_PARAMETER = 87;
 inline constexpr LONG ERROR_MORE_DATA = 234;  // the caller's buffer is too small; the size needed is returned
 inline constexpr LONG ERROR_REGISTRY_CORRUPT = 1015;  // the store file cannot be understood; it is left as it is
 inline constexpr LONG ERROR_REGISTRY_IO_FAILED = 1016;
 inline constexpr LONG ERROR_KEY_DELETED = 1018;  // the open key is no longer in the store
+inline constexpr LONG ERROR_DATATYPE_MISMATCH = 1629;  // a value stored with another type than its reader takes
 
 // Value types.
 inline constexpr DWORD REG_NONE = 0;
@@ -73,6 +75,16 @@ inline constexpr DWORD REG_OPENED_EXISTING_KEY = 2;
 // empty, otherwise /var/lib/marvessa/registry. Read each time a key is opened
 // below HKEY_LOCAL_MACHINE.
 std::string RegistryRootFolder();
+
+// The file that holds HKEY_LOCAL_MACHINE in RegistryRootFolder(), for the
+// words that name it.
+std::string RegistryStoreFile();
+
+// Whether the store can be read as a whole now: ERROR_SUCCESS (also when it
+// holds nothing yet), ERROR_REGISTRY_CORRUPT or ERROR_REGISTRY_IO_FAILED. It
+// tells a damaged file from a damaged value, which are both
+// ERROR_REGISTRY_CORRUPT to a reader.
+LONG RegCheckStore();
 
 // Opens an existing key below key (an open key or HKEY_LOCAL_MACHINE) with the
 // given rights. An empty subKey opens key itself again. A missing key is

@@ -26,6 +26,7 @@
 #include "reporting/ui/BallotResultDlg.h"
 #include "reporting/ui/ReportingDlg.h"
 #include "reporting/ui/ViewAuditDlg.h"
+#include "terminal/BallotStorageCheck.h"
 #include "terminal/CastwellApp.h"
 #include "terminal/ReadinessTesting.h"
 #include "terminal/IdleDriver.h"
@@ -43,6 +44,7 @@ std::vector<CDialogTemplate::Item> Form102() {
         {CAdminView::IDC_ELECTION_TOTAL_LABEL, Kind::CenteredText, "Election Total", 65, 0, 50, 10},
         {CAdminView::IDC_PUBLIC_COUNT, Kind::CenteredText, "", 65, 10, 50, 10},
         {CAdminView::IDC_STATUS, Kind::CenteredText, "", 5, 25, 259, 10},
+        {CAdminView::IDC_STORAGE, Kind::CenteredText, "", 5, 35, 259, 8},
         {1025, Kind::GroupBox, "Election Information", 3, 43, 266, 83},
         {1017, Kind::Text, "Election Name", 3, 53, 54, 10},
         {CAdminView::IDC_ELECTION_NAME, Kind::Text, "", 62, 53, 201, 27},
@@ -99,9 +101,10 @@ struct WaitCursor {
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
-std::string Format08(int value) {
+// A counter as the screen shows it; counters are unsigned.
+std::string Format08(std::uint32_t value) {
     char text[16];
-    std::snprintf(text, sizeof text, "%08d", value);
+    std::snprintf(text, sizeof text, "%08u", static_cast<unsigned>(value));
     return text;
 }
 
@@ -222,7 +225,7 @@ void CAdminView::Audit(const std::string& text) {
     Document().WriteAudit(text);
 }
 
-std::string CAdminView::WithCounts(const std::string& text, int protectedCount, int publicCount) {
+std::string CAdminView::WithCounts(const std::string& text, std::uint32_t protectedCount, int publicCount) {
     return text + " with: Protected Count - " + std::to_string(protectedCount) + ", Public Count - " +
            std::to_string(publicCount);
 }
@@ -326,11 +329,18 @@ bool CAdminView::UpdateAdminScreen() {
         m_strElectionDate.clear();
         m_strVoteCenterId = m_strUnit = m_strDLVersion = "0";
     }
+    m_strStorage.clear();
+    if (doc.IsElectionOpen()) {
+        const CBallotStorageCheck::Finding storage = app.CheckBallotStorage();
+        if (!storage.Ok())
+            m_strStorage = "Ballots cannot be stored: " + storage.Reason() + ".";
+    }
     if (m_electionName)
         m_electionName->SetText(electionName);
     if (m_voteCenter)
         m_voteCenter->SetText(voteCenter.empty() ? std::string() : MakeRtfParagraph(voteCenter, 28));
     SetControlText(IDC_STATUS, m_strStatus);
+    SetControlText(IDC_STORAGE, m_strStorage);
     SetControlText(IDC_PUBLIC_COUNT, m_strPublicCount);
     SetControlText(IDC_PROTECTED_COUNT, m_strProtectedCount);
     SetControlText(IDC_ELECTION_DATE, m_strElectionDate);
@@ -413,8 +423,24 @@ bool CAdminView::EjectAdminCard() {
     return true;
 }
 
+bool CAdminView::BallotsCanBeStored() {
+    CCastwellApp& app = App();
+    const CBallotStorageCheck::Finding storage = app.CheckBallotStorage();
+    if (storage.Ok()) {
+        app.ClearStorageNotice();
+        return true;
+    }
+    m_strError = "The polls cannot be opened: " + storage.Details() + ".";
+    app.LogAppError(m_strError);
+    UpdateAdminScreen();
+    Ask(m_strError, 0);
+    return false;
+}
+
 void CAdminView::OpenPoll() {
     WithOwnHandler("Error opening the castwell: ", "Unknown error opening the castwell.", [this] {
+        if (!BallotsCanBeStored())
+            return;
         if (!EjectAdminCard())
             return;
         if (!Document().GetElectionInfo())
@@ -451,6 +477,8 @@ void CAdminView::OnCommand(int id) {
 
 void CAdminView::OnTestCount() {
     WithOwnHandler("Error opening the castwell: ", "Unknown error opening the castwell.", [this] {
+        if (!BallotsCanBeStored())
+            return;
         WaitCursor wait;
         AuditWithCounts("Test counting started");
         OpenPoll();
@@ -528,6 +556,8 @@ void CAdminView::OnSetForElection() {
 
 void CAdminView::OnResumeCounting() {
     WithOwnHandler("Error opening the castwell: ", "Unknown error opening the castwell.", [this] {
+        if (!BallotsCanBeStored())
+            return;
         WaitCursor wait;
         AuditWithCounts("Election resumed counting");
         Document().SetPollStatus(5);
@@ -655,7 +685,7 @@ void CAdminView::OnAudira() {
             Ask("The polls are not open.", 1);
             return;
         }
-        if (EjectAdminCard())
+        if (BallotsCanBeStored() && EjectAdminCard())
             App().SetViewState(CCastwellApp::kPollsOpen);
     });
 }
@@ -709,6 +739,11 @@ void CAdminView::OnLoadElection() {
 }
 
 void CAdminView::LoadFailed(const std::string& message) {
+    // A medium or disk that takes no ballot is often why the election could
+    // not be opened: the official hears it first.
+    const CBallotStorageCheck::Finding storage = App().CheckBallotStorage();
+    if (!storage.Ok())
+        Ask("Ballots cannot be stored: " + storage.Details() + ".", 0);
     m_strError = "Error opening the election:\n" + message + "\n\nPress OK to exit or CANCEL to shutdown.";
     const int answer = Ask(m_strError, 1);
     CCastwellApp& app = App();

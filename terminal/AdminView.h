@@ -27,6 +27,13 @@
 // command's failure is shown with its text (mode 0) and the screen stays.
 // Audira opens the polls only on an open election in status 4 or 5.
 //
+// No command opens the polls (Test Count, Resume Counting, Audira, loading an
+// election that is counting) while the medium or the internal disk cannot
+// store a ballot (BallotStorageCheck.h): the official is told "The polls
+// cannot be opened: " and why, the card stays in, and the screen says
+// "Ballots cannot be stored: " and why under the status text for as long as
+// an open election meets the fault.
+//
 // Clearing the medium refuses (internal error) a media root that is, or lies
 // above, the main, election or system folder.
 //
@@ -35,6 +42,7 @@
 // failure to draw them is written to the audit log and shown on the error
 // screen ("Error drawing admin screen: ").
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -56,6 +64,7 @@ public:
         IDC_ELECTION_TOTAL_LABEL = 1023,
         IDC_PUBLIC_COUNT = 1028,
         IDC_STATUS = 1030,
+        IDC_STORAGE = 1089,
         IDC_ELECTION_NAME = 1011,
         IDC_VOTE_CENTER = 1034,
         IDC_VOTE_CENTER_ID = 1040,
@@ -141,11 +150,13 @@ public:
     std::string VoteCenterText() const;
 
     // The audit text followed by " with: Protected Count - %d, Public Count - %d".
-    static std::string WithCounts(const std::string& text, int protectedCount, int publicCount);
+    static std::string WithCounts(const std::string& text, std::uint32_t protectedCount, int publicCount);
     // Empties the medium below mediaRoot, refusing a root that is or holds
     // one of the protected folders.
     static void ClearMedium(const std::string& mediaRoot, const std::vector<std::string>& protectedFolders);
 
+    // Why no ballot can be stored, or empty.
+    std::string m_strStorage;
     std::string m_strStatus, m_strElectionDate, m_strPublicCount, m_strProtectedCount, m_strUnit, m_strDLVersion,
         m_strVoteCenterId;
 
@@ -169,6 +180,10 @@ private:
     template <class Work>
     void ShowingFailures(Work work);
     void LoadFailed(const std::string& message);
+    // True when the medium and the internal disk can store a ballot;
+    // otherwise the official is told why (the message and the screen, the
+    // error log too) and the polls stay closed.
+    bool BallotsCanBeStored();
     // The display texts over the placeholders (after centring), with their styles.
     void MakeDisplayTexts();
     void ShowButton(int id, bool shown);

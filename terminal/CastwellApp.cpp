@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include "election/util/BuildSettings.h"
 #include "election/util/FileTrace.h"
 #include "election/util/RegistryKey.h"
+#include "election/util/SettingValue.h"
 #include "election/util/TokenArchive.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
@@ -161,7 +163,7 @@ bool CCastwellApp::InitInstance(bool showSplash) {
         CSplashWnd::EnableSplashScreen(showSplash);
         CSplashWnd::ShowSplashScreen(nullptr);
 
-        if (!LoadRegistrySettings() || !LoadBitmaps() || !OpenCardReader()) {
+        if (!LoadRegistrySettings() || !LoadBitmaps() || !OpenCardReader() || !WriteBackSettingDefaults()) {
             OnAppExit();
             return false;
         }
@@ -238,62 +240,100 @@ void CCastwellApp::OnAppExit() {
 // ---------------------------------------------------------------------------
 // Settings, bitmaps, reader
 
-std::string CCastwellApp::QueryRegistryString(HKEY key, const std::string& name) {
-    std::uint8_t buffer[256] = {};
-    DWORD size = sizeof(buffer);
-    const LONG result = RegQueryValueEx(key, name, nullptr, buffer, &size);
+namespace {
+
+// A settings read or write that stops the start: the store's code, shown as
+// "#code", and the words that name the setting or key and the cause.
+struct SettingFailure {
+    LONG code;
+    std::string words;
+};
+
+// Each string value is read into 256 bytes.
+constexpr DWORD kSettingTextSize = 256;
+
+void OpenSettingsKey(HKEY parent, const std::string& subKey, const std::string& path, REGSAM access, HKEY& key) {
+    const LONG result = RegOpenKeyEx(parent, subKey, access, &key);
     if (result != ERROR_SUCCESS)
-        throw result;
-    return std::string(reinterpret_cast<const char*>(buffer), strnlen(reinterpret_cast<const char*>(buffer), size));
+        throw SettingFailure{result, SettingKeyFaultWords("the key " + path, result)};
 }
+
+// A value as kind; a missing one comes back with ERROR_FILE_NOT_FOUND where it
+// has a default, every other failure stops the start.
+CSettingValue ReadSetting(HKEY key, const std::string& name, SettingKind kind, DWORD maxBytes,
+                          bool hasDefault = false) {
+    CSettingValue value = ReadSettingValue(key, name, kind, maxBytes);
+    if (value.code == ERROR_SUCCESS || (hasDefault && value.code == ERROR_FILE_NOT_FOUND))
+        return value;
+    throw SettingFailure{value.code, SettingFaultWords("the setting " + name, value, kind, maxBytes)};
+}
+
+void WriteSetting(HKEY key, const std::string& name, DWORD type, const std::uint8_t* data, DWORD size) {
+    const LONG result = RegSetValueEx(key, name, type, data, size);
+    if (result != ERROR_SUCCESS)
+        throw SettingFailure{result, SettingKeyFaultWords("the setting " + name, result)};
+}
+
+std::string SettingFailureText(const SettingFailure& failure) {
+    return "Error loading registry data: #" + std::to_string(failure.code) + " - " + failure.words;
+}
+
+}  // namespace
 
 bool CCastwellApp::LoadRegistrySettings() {
     try {
         ScopedKey product;
-        LONG result = RegOpenKeyEx(HKEY_LOCAL_MACHINE, kProductKey, KEY_QUERY_VALUE | KEY_SET_VALUE | KEY_CREATE_SUB_KEY,
-                                   &product.key);
-        if (result != ERROR_SUCCESS)
-            throw result;
-        m_systemFolder = AsFolder(QueryRegistryString(product.key, "SysDir"));
-        m_mainFolder = AsFolder(QueryRegistryString(product.key, "MainDir"));
+        OpenSettingsKey(HKEY_LOCAL_MACHINE, kProductKey, kProductKey,
+                        KEY_QUERY_VALUE | KEY_SET_VALUE | KEY_CREATE_SUB_KEY, product.key);
+        auto text = [&product](const char* name) {
+            return ReadSetting(product.key, name, SettingKind::text, kSettingTextSize).Text();
+        };
+        m_systemFolder = AsFolder(text("SysDir"));
+        m_mainFolder = AsFolder(text("MainDir"));
         m_electionFolder = m_mainFolder + "Castwell/";
-        m_mediaRoot = AsFolder(QueryRegistryString(product.key, "DefDir"));
-        m_cardPort = QueryRegistryString(product.key, "CardComPort");
-        try {
-            m_printerPort = QueryRegistryString(product.key, "PrinterComPort");
-        } catch (LONG) {
-            m_printerPort.clear();
-            result = RegSetValueEx(product.key, "PrinterComPort", REG_SZ, nullptr, 0);
-            if (result != ERROR_SUCCESS)
-                throw result;
-        }
-        std::uint8_t reverse[4] = {};
-        DWORD size = sizeof(reverse);
-        if (RegQueryValueEx(product.key, "PrintReverse", nullptr, reverse, &size) == ERROR_SUCCESS) {
-            m_printReverse = reverse[0];
-        } else {
-            m_printReverse = 1;
-            result = RegSetValueEx(product.key, "PrintReverse", REG_BINARY, &m_printReverse, 1);
-            if (result != ERROR_SUCCESS)
-                throw result;
-        }
+        m_mediaRoot = AsFolder(text("DefDir"));
+        m_cardPort = text("CardComPort");
+        // The printer settings take their defaults when missing (and only then);
+        // they are written back by WriteBackSettingDefaults.
+        const CSettingValue printer =
+            ReadSetting(product.key, "PrinterComPort", SettingKind::text, kSettingTextSize, true);
+        m_writePrinterPort = printer.code == ERROR_FILE_NOT_FOUND;
+        m_printerPort = printer.Text();
+        const CSettingValue reverse = ReadSetting(product.key, "PrintReverse", SettingKind::bytes, 4, true);
+        m_writePrintReverse = reverse.code == ERROR_FILE_NOT_FOUND;
+        m_printReverse = m_writePrintReverse ? 1 : reverse.bytes[0];
         ScopedKey terminal;
-        result = RegOpenKeyEx(product.key, kTerminalSubKey, KEY_QUERY_VALUE, &terminal.key);
-        if (result != ERROR_SUCCESS)
-            throw result;
-        std::uint8_t counter[4] = {};
-        size = sizeof(counter);
-        result = RegQueryValueEx(terminal.key, "ProtCounter", nullptr, counter, &size);
-        if (result != ERROR_SUCCESS)
-            throw result;
-        if (size != sizeof(counter))
-            throw LONG{ERROR_INVALID_PARAMETER};  // a counter of another size is not ours
-        std::memcpy(&m_protCounter, counter, sizeof(counter));
+        OpenSettingsKey(product.key, kTerminalSubKey, std::string(kProductKey) + "\\" + kTerminalSubKey,
+                        KEY_QUERY_VALUE, terminal.key);
+        m_protCounter = ReadSetting(terminal.key, "ProtCounter", SettingKind::number, 4).Number();
         return true;
-    } catch (LONG code) {
-        ReportStartupFailure("Error loading registry data: #" + std::to_string(code));
+    } catch (const SettingFailure& failure) {
+        ReportStartupFailure(SettingFailureText(failure));
     } catch (...) {
         ReportStartupFailure("Unknown error loading the registry data");
+    }
+    return false;
+}
+
+bool CCastwellApp::WriteBackSettingDefaults() {
+    if (!m_writePrinterPort && !m_writePrintReverse)
+        return true;
+    try {
+        ScopedKey product;
+        OpenSettingsKey(HKEY_LOCAL_MACHINE, kProductKey, kProductKey, KEY_SET_VALUE, product.key);
+        if (m_writePrinterPort)
+            WriteSetting(product.key, "PrinterComPort", REG_SZ, nullptr, 0);
+        if (m_writePrintReverse)
+            WriteSetting(product.key, "PrintReverse", REG_BINARY, &m_printReverse, 1);
+        m_writePrinterPort = m_writePrintReverse = false;
+        return true;
+    } catch (const SettingFailure& failure) {
+        ReportStartupFailure(SettingFailureText(failure));
+    }
+    // The start ends here, after the reader was opened.
+    if (m_readerOpen) {
+        m_readerOpen = false;
+        CardCalls().CloseVekHandler(&m_cardReader);
     }
     return false;
 }
@@ -495,6 +535,8 @@ void CCastwellApp::RouteVoterCard() {
         ReleaseCard();
         return;
     }
+    if (GiveBackWhileNoBallotCanBeStored())
+        return;
     if (ElectionLanguageCount() != 1) {
         SetViewState(kLanguageChoice);
     } else if (VoterChoosesParty()) {
@@ -504,6 +546,28 @@ void CCastwellApp::RouteVoterCard() {
     } else {
         SetViewState(kInstructions);
     }
+}
+
+CBallotStorageCheck::Finding CCastwellApp::CheckBallotStorage() const {
+    if (!m_document)
+        ThrowInternalError();
+    return CBallotStorageCheck(m_document->GetMediaFolder(), m_document->GetElectionFolder()).Check();
+}
+
+bool CCastwellApp::GiveBackWhileNoBallotCanBeStored() {
+    const CBallotStorageCheck::Finding finding = CheckBallotStorage();
+    if (finding.Ok()) {
+        ClearStorageNotice();
+        return false;
+    }
+    // The card goes back before anything is written to it: a voter whose
+    // ballot could not be stored would otherwise lose the card for nothing.
+    m_storageNotice = "This Castwell cannot store ballots: " + finding.Reason() +
+                      ". Your card was given back unchanged. Please See a PollWorker.";
+    LogAppError("Voter's card given back: " + finding.Details());
+    SetViewState(kPollsOpen);  // the polls-open screen again, with the words
+    ReleaseCard();
+    return true;
 }
 
 void CCastwellApp::RunAudioBallot() {
@@ -530,15 +594,15 @@ bool CCastwellApp::VoterChoosesParty() const {
 }
 
 bool CCastwellApp::HasPartyBallots() const {
-    if (!m_document || !m_document->GetDatabase())
+    if (!m_document || !m_document->GetDatabase() || !m_document->GetElectionInfo())
         ThrowInternalError();
-    CBallotWithAffTextSet ballots(m_document->GetDatabase());
-    ballots.OpenFiltered(-1, m_card.Level1, m_card.Level2, m_card.Level3, -1, m_card.LanguageId);
-    bool found = false;
-    for (; !ballots.IsEOF() && !found; ballots.MoveNext())
-        found = ballots.m_GPEntityID != 0;
-    ballots.Close();
-    return found;
+    // What the party screen would offer.
+    CBallotWithAffTextSet set(m_document->GetDatabase());
+    const std::vector<CBallotWithAffTextSet::PartyBallot> ballots =
+        set.ReadPartyBallots(m_card.Level1, m_card.Level2, m_card.Level3, m_card.LanguageId,
+                             m_document->GetElectionInfo()->GetDefaultLanguageId());
+    return std::any_of(ballots.begin(), ballots.end(),
+                       [](const CBallotWithAffTextSet::PartyBallot& ballot) { return ballot.GPEntityID != 0; });
 }
 
 void CCastwellApp::RedrawActiveView() {
@@ -623,7 +687,7 @@ bool CCastwellApp::LookUpBallot(int level1, int level2, int level3, int party, i
 // ---------------------------------------------------------------------------
 // Protected counter
 
-int CCastwellApp::IncrementProtectedCounter() {
+DWORD CCastwellApp::IncrementProtectedCounter() {
     ScopedKey terminal;
     LONG result = RegOpenKeyEx(HKEY_LOCAL_MACHINE, std::string(kProductKey) + "\\" + kTerminalSubKey, KEY_SET_VALUE,
                                &terminal.key);

@@ -18,6 +18,10 @@
 // "Vurododazu Castwell" required; Shutdown (DWORD) read at every exit, 1 when
 // missing: 0 ends the program, anything else shuts the computer down.
 //
+// A voter's card is taken only while the medium and the internal disk can
+// store a ballot (BallotStorageCheck.h); otherwise it goes back untouched and
+// the polls-open screen tells the poll worker why.
+//
 // Folders end with '/'. "ZTK.err", "hand.bmp" and "ExitView.bmp" live in the
 // working folder (the process's current folder unless a test names another).
 
@@ -32,6 +36,7 @@
 #include <string>
 
 #include "platform/Registry.h"
+#include "terminal/BallotStorageCheck.h"
 #include "terminal/CardInfo.h"
 #include "terminal/MainFrame.h"
 
@@ -98,9 +103,16 @@ public:
     void PostAppExit();
     static bool ShowSplashFromCommandLine(const QStringList& arguments);
 
+    // Reads the settings; a setting that is missing (but for the printer's),
+    // mistyped or too long, or a damaged settings file, stops the start with
+    // "Error loading registry data: #<code> - <words naming the setting>".
     bool LoadRegistrySettings();
     bool LoadBitmaps();
     bool OpenCardReader();
+    // Writes the printer settings' defaults that LoadRegistrySettings found
+    // missing. Run once every other step of the start has gone through, so
+    // that a refused start writes nothing into the settings file.
+    bool WriteBackSettingDefaults();
 
     // --- Failures ----------------------------------------------------------------
     void LogAppError(const std::string& text);
@@ -137,6 +149,15 @@ public:
     void SetEjectPending() { m_ejectPending = 1; }
     bool IsEjectPending() const { return m_ejectPending != 0; }
     bool IsReadingCard() const { return m_readingCard != 0; }
+    // Whether the open election's folder on the internal disk and the medium
+    // can take one more ballot (BallotStorageCheck.h).
+    virtual CBallotStorageCheck::Finding CheckBallotStorage() const;
+    // The words the polls-open screen shows since a voter's card was given
+    // back because no ballot could be stored; empty once ballots can be
+    // stored again.
+    const std::string& GetStorageNotice() const { return m_storageNotice; }
+    // The polls open again with ballots stored: the words go.
+    void ClearStorageNotice() { m_storageNotice.clear(); }
     // Ends the voter's ballot: the exit screen for at least kExitScreenTime,
     // the card ejected, the ballot-cancelled flag set as given.
     void EndBallot(bool cancelled);
@@ -145,8 +166,8 @@ public:
     CIdleDriver* GetIdleDriver() const { return m_idle.get(); }
 
     // --- Counter and card ------------------------------------------------------------
-    int IncrementProtectedCounter();
-    int GetProtectedCount() const { return static_cast<int>(m_protCounter); }
+    DWORD IncrementProtectedCounter();
+    DWORD GetProtectedCount() const { return m_protCounter; }
     std::int32_t* GetCardReader() { return &m_cardReader; }
     CCardInfo* GetCardInfo() { return &m_card; }
     int GetCardLevel1Id() const { return m_card.Level1; }
@@ -202,8 +223,11 @@ private:
     void RedrawActiveView();
     void RunPinDialog();
     void RouteVoterCard();
-    // Reads a string value of at most 255 bytes; a registry error code is thrown as LONG.
-    static std::string QueryRegistryString(HKEY key, const std::string& name);
+    // A voter's card while no ballot can be stored: given back untouched,
+    // the polls-open screen shown again with the words for the poll worker,
+    // the reason in the error log. False (nothing done) when a ballot can be
+    // stored.
+    bool GiveBackWhileNoBallotCanBeStored();
     static std::string AsFolder(std::string folder);
     void ReportStartupFailure(const std::string& text);
 
@@ -219,9 +243,11 @@ private:
     std::chrono::milliseconds m_exitDeadline{0};
     int m_ballotCancelled = 0;
     int m_readingCard = 0;
+    std::string m_storageNotice;
     std::string m_systemFolder, m_mediaRoot, m_electionFolder, m_mainFolder;
     std::string m_printerPort;
     std::uint8_t m_printReverse = 1;
+    bool m_writePrinterPort = false, m_writePrintReverse = false;  // defaults to write back
     QImage m_handBitmap, m_exitBitmap;
     std::string m_lastError;
     CCardInfo m_card;

@@ -32,7 +32,7 @@ void CClosedPollView::OnInitialUpdate() {
             ThrowInternalError();
         m_strClosedText = "This Castwell is Closed";
         char count[16];
-        std::snprintf(count, sizeof(count), "%08d", app->GetProtectedCount());
+        std::snprintf(count, sizeof(count), "%08u", static_cast<unsigned>(app->GetProtectedCount()));
         m_strProtectedCount = count;
         SetControlText(IDC_CLOSED_TEXT, m_strClosedText);
         SetControlText(IDC_PROTECTED_COUNT, m_strProtectedCount);

@@ -116,6 +116,13 @@ void COpenPollView::Build() {
     QWidget* hand = Control(IDC_HAND);
     hand->move(hand->x(), std::max(waiting.top, reading.top) + kHandGap);
 
+    // The words for the poll worker, across the invitations' width below the hand.
+    if (!app->GetStorageNotice().empty()) {
+        const int top = hand->y() + hand->height() + kHandGap;
+        m_storageNotice = m_styles->MakeText(RECT{waiting.left, top, waiting.right, height()},
+                                             MakeRtfParagraph(app->GetStorageNotice(), 28));
+    }
+
     m_electionName = m_styles->MakeText(RECT::FromQRect(Control(IDC_ELECTION_NAME)->geometry()), info->GetDescription());
     m_voteCenter = m_styles->MakeText(RECT::FromQRect(Control(IDC_VOTE_CENTER)->geometry()),
                                       MakeRtfParagraph(doc->GetElectionHeader().VoteCenterLabel, 28));
@@ -148,4 +155,6 @@ void COpenPollView::OnDraw(QPainter& painter) {
     const TextList& shown = app && app->IsReadingCard() ? m_readingList : m_waitingList;
     for (const auto& text : shown)
         text->Draw(painter, client);
+    if (m_storageNotice)
+        m_storageNotice->Draw(painter, client);
 }

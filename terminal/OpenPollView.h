@@ -6,6 +6,8 @@
 // being read the invitations give way to the languages' "reading" texts.
 // The hand picture stands 10 pixels below the lower of those two lists.
 // The election total and the counter batch stand in the top-left corner.
+// While a voter's card has been given back because no ballot can be stored,
+// the reason stands below the hand, for the poll worker.
 
 #include <memory>
 #include <string>
@@ -46,6 +48,8 @@ public:
     const TextList& ReadingList() const { return m_readingList; }
     CTextElement* ElectionName() const { return m_electionName.get(); }
     CTextElement* VoteCenter() const { return m_voteCenter.get(); }
+    // The words for the poll worker while no ballot can be stored, or null.
+    CTextElement* StorageNotice() const { return m_storageNotice.get(); }
 
     std::string m_strPublicCount;
     std::string m_strCounterLabel;
@@ -62,4 +66,5 @@ private:
     TextList m_firstList, m_waitingList, m_readingList;
     std::unique_ptr<CTextElement> m_electionName;
     std::unique_ptr<CTextElement> m_voteCenter;
+    std::unique_ptr<CTextElement> m_storageNotice;
 };

@@ -9,6 +9,7 @@
 #include "ballot/style/BallotStyle.h"
 #include "ballot/style/StyleSheet.h"
 #include "election/BallotWithAffTextSet.h"
+#include "election/ElectionInfo.h"
 #include "election/ui/ElectionDoc.h"
 #include "election/util/APPException.h"
 #include "platform/MessageBox.h"
@@ -97,7 +98,7 @@ void COpenPrimView::BuildScreen() {
     CTouchFormView::OnInitialUpdate();
     CCastwellApp* app = CCastwellApp::Instance();
     CElectionDoc* doc = app ? app->GetDocument() : nullptr;
-    if (!doc || !doc->GetDatabase() || !doc->GetStyleSheet())
+    if (!doc || !doc->GetDatabase() || !doc->GetStyleSheet() || !doc->GetElectionInfo())
         ThrowInternalError();
     ScaleControls();
 
@@ -109,19 +110,22 @@ void COpenPrimView::BuildScreen() {
     CButtonStyle* style = doc->GetStyleSheet()->m_ballotStyle.GetButtonStyle(BallotButton::Previous);
     {
         CCaptionMagnification magnification;
-        CBallotWithAffTextSet ballots(doc->GetDatabase());
-        ballots.OpenFiltered(-1, app->GetCardLevel1Id(), app->GetCardLevel2Id(), app->GetCardLevel3Id(), -1,
-                             app->GetLanguageId());
+        CBallotWithAffTextSet set(doc->GetDatabase());
+        const std::vector<CBallotWithAffTextSet::PartyBallot> ballots =
+            set.ReadPartyBallots(app->GetCardLevel1Id(), app->GetCardLevel2Id(), app->GetCardLevel3Id(),
+                                 app->GetLanguageId(), doc->GetElectionInfo()->GetDefaultLanguageId());
         m_buttons.clear();
         m_partyIds.clear();
-        for (; !ballots.IsEOF() && m_buttons.size() < kMaxBallots; ballots.MoveNext()) {
-            m_partyIds.push_back(ballots.m_GPEntityID);
+        for (const CBallotWithAffTextSet::PartyBallot& ballot : ballots) {
+            if (m_buttons.size() == kMaxBallots)
+                break;
+            m_partyIds.push_back(ballot.GPEntityID);
             // Five times the ballot's text, or as large as still fits the
             // button: a caption cut or squeezed to fit could not be read.
             std::unique_ptr<CButtonElement> button;
             for (int factor = kLargestCaption; factor >= 1; --factor) {
                 magnification.Times(factor);
-                button = std::make_unique<CButtonElement>(place, ballots.m_Description, "", style);
+                button = std::make_unique<CButtonElement>(place, ballot.Description, "", style);
                 if (CaptionFits(*button))
                     break;
             }
@@ -134,7 +138,6 @@ void COpenPrimView::BuildScreen() {
                 place = RECT{0, place.top + height, width, place.bottom + height};
             }
         }
-        ballots.Close();
     }
     // A screen without a button would hold the voter with no way on.
     if (m_buttons.empty())

@@ -59,6 +59,14 @@ void OpenTexts(CCastwellTextSet& texts, int languageId) {
         ThrowInternalError();
 }
 
+// The record button's caption: on a ballot without a mark the election's
+// caption for casting it blank, unless it has none.
+const std::string& RecordCaption(const CCastwellTextSet& texts, bool blank) {
+    if (blank && !texts.m_RVD_NoVotesRecordButtonText.empty())
+        return texts.m_RVD_NoVotesRecordButtonText;
+    return texts.m_RVD_RecordButtonText;
+}
+
 CDaoDatabase* DatabaseOf(CElectionDoc* document) {
     CDaoDatabase* database = document ? document->GetDatabase() : nullptr;
     if (!database)
@@ -146,8 +154,10 @@ void CRecordVoteDlg::OnInitDialog() {
             return std::make_unique<CButtonElement>(RECT::FromQRect(AreaOf(id)), caption, style.GetButtonText(face).icon,
                                                     style.GetButtonStyle(face));
         };
+        // The message on a blank ballot names the blank ballot's caption.
+        const bool blank = IsBallotBlank();
         if (!m_recordButton)
-            m_recordButton = make(IDC_RECORD, texts.m_RVD_RecordButtonText, BallotButton::Done);
+            m_recordButton = make(IDC_RECORD, RecordCaption(texts, blank), BallotButton::Done);
         if (!m_reviewButton)
             m_reviewButton = make(IDC_REVIEW, texts.m_RVD_ReviewButtonText, BallotButton::Previous);
         if (!m_cancelButton)
@@ -157,7 +167,7 @@ void CRecordVoteDlg::OnInitDialog() {
         m_cancelButton->Enable(this, false);
 
         MakeMessageStyles();
-        m_message = IsBallotBlank() ? texts.m_RVD_NoVotesInstructions : texts.m_RVD_Instructions;
+        m_message = blank ? texts.m_RVD_NoVotesInstructions : texts.m_RVD_Instructions;
         m_messageText = std::make_unique<CTextElement>(RECT::FromQRect(AreaOf(IDC_MESSAGE)), m_message,
                                                        m_textStyle.get(), nullptr, -1, -1, -1, 0, false);
         texts.Close();

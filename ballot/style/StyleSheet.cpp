@@ -55,20 +55,14 @@ std::string ReadWholeFile(const std::string& path) {
     return bytes;
 }
 
+// The file reaches stable storage before it is closed: Build Election renames
+// it into place, and a rename must never make an empty style sheet current.
 void WriteWholeFile(const std::string& path, const std::string& bytes) {
     FileDescriptor file(FileCalls::Open(path, O_WRONLY | O_CREAT | O_TRUNC, 0644));
     if (file.get() < 0)
         CFileException::ThrowErrno(errno, path);
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t put = FileCalls::Write(file.get(), bytes.data() + written, bytes.size() - written);
-        if (put < 0) {
-            if (errno == EINTR)
-                continue;
-            CFileException::ThrowErrno(errno, path);
-        }
-        written += static_cast<std::size_t>(put);
-    }
+    if (!FileCalls::WriteAll(file.get(), bytes.data(), bytes.size()) || FileCalls::Sync(file.get()) != 0)
+        CFileException::ThrowErrno(errno, path);
     if (::close(file.release()) != 0)
         CFileException::ThrowErrno(errno, path);
 }

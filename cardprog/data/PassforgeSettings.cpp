@@ -9,6 +9,7 @@
 
 #include "election/util/APPException.h"
 #include "election/util/RegistryKey.h"
+#include "election/util/SettingValue.h"
 
 namespace {
 
@@ -16,13 +17,15 @@ const char* const kDataFileValue = "OrvelDataFile";
 const char* const kVRDataFileValue = "VRDataFile";
 const char* const kComPortValue = "CardComPort";
 
-// The key opened with all rights; "Failed to open registry key" when missing.
+// The key opened with all rights; "Failed to open registry key because ..."
+// when missing or when the settings file cannot be read.
 void OpenKey(std::unique_ptr<CRegistryKey>& key) {
-    try {
-        key = std::make_unique<CRegistryKey>(HKEY_LOCAL_MACHINE, CPassforgeSettings::kKey);
-    } catch (const CAPPException&) {
-        throw CAPPException("Failed to open registry key");
-    }
+    HKEY probe = nullptr;
+    const LONG opened = RegOpenKeyEx(HKEY_LOCAL_MACHINE, CPassforgeSettings::kKey, KEY_ALL_ACCESS, &probe);
+    if (opened != ERROR_SUCCESS)
+        throw CAPPException("Failed to open registry key because " + SettingKeyFaultWords("it", opened));
+    RegCloseKey(probe);
+    key = std::make_unique<CRegistryKey>(HKEY_LOCAL_MACHINE, CPassforgeSettings::kKey);
 }
 
 void MakeFolder(const std::string& folder) {
@@ -62,8 +65,8 @@ bool CPassforgeSettings::CreateKeyIfMissing() {
         RegCloseKey(handle);
         return false;
     }
-    if (RegCreateKeyEx(HKEY_LOCAL_MACHINE, kKey, KEY_ALL_ACCESS, &handle) != ERROR_SUCCESS)
-        throw CAPPException("Failed to create registry key");
+    if (const LONG created = RegCreateKeyEx(HKEY_LOCAL_MACHINE, kKey, KEY_ALL_ACCESS, &handle); created != ERROR_SUCCESS)
+        throw CAPPException("Failed to create registry key because " + SettingKeyFaultWords("it", created));
     RegCloseKey(handle);
     Defaults().Save();
     return true;

@@ -22,17 +22,17 @@ struct CPassforgeSettings {
     // The three defaults (making the private folder when it is missing).
     static CPassforgeSettings Defaults();
 
-    // Creates the key when it is missing ("Failed to create registry key")
-    // and writes the defaults into it; true when it was created, so the caller
-    // runs the setup dialog before reading.
+    // Creates the key when it is missing ("Failed to create registry key
+    // because <cause>") and writes the defaults into it; true when it was
+    // created, so the caller runs the setup dialog before reading.
     static bool CreateKeyIfMissing();
-    // Fills the values from the store, each one required
-    // ("Failed to query registry entry <name>").
+    // Fills the values from the store, each one a required string
+    // ("Failed to query registry entry <name> because <cause>").
     void LoadRequired();
     // Reads whatever values are present, keeping the current ones for the
     // missing (the setup dialog's reading). The key must exist.
     void LoadPresent();
-    // Writes the three values ("Failed to open registry key",
+    // Writes the three values ("Failed to open registry key because <cause>",
     // "Failed to set registry entry <name>").
     void Save() const;
 

@@ -217,8 +217,9 @@ private:
     void ReadHeaderFromMedia(CElectionHeader& header) const;
     // Removes the new election's files from the medium, ignoring failures.
     void RemoveNewFilesFromMedia() const;
-    // Sets the voter history of the election folder's database aside before
-    // the folder is emptied (nothing when the database cannot be opened).
+    // Sets the voter history of the election folder's database aside under
+    // its ElectionID before the folder is emptied, whatever election replaces
+    // it (nothing when the database cannot be opened).
     void SetFolderVoterHistoryAside();
 
     std::string m_systemFolder;

@@ -10,6 +10,7 @@
 #include "election/ElectionInfo.h"
 #include "election/ElectionSet.h"
 #include "election/SetAsideVoterHistory.h"
+#include "election/SingleCopySettler.h"
 #include "election/util/APPException.h"
 #include "election/util/FileCopy.h"
 #include "election/util/FileUtils.h"
@@ -111,13 +112,14 @@ int CElectionDoc::OpenCheckInElection() {
         ReadHeaderFromDatabase(localHeader);
         if (!mediaHeader.IsSameElection(localHeader) &&
             Ask("Removable media does not match secondary.  Overwrite?", 1) == IDOK) {
-            // A newer download of the same election replaces the copy, but
-            // not the record of the cards already made: without it a voter
-            // who holds a card could get a second one unasked. It is set
-            // aside before the folder is emptied and carried into the new
-            // database once that is open.
-            if (mediaHeader.ElectionID == localHeader.ElectionID)
-                SetFolderVoterHistoryAside();
+            // The medium's election replaces the copy, but not the record of
+            // the cards already made: without it a voter who holds a card
+            // could get a second one unasked, after a newer download of the
+            // same election or once the replaced election's medium comes
+            // back. It is set aside under its ElectionID before the folder is
+            // emptied, and carried into that election's database whenever
+            // that is opened again.
+            SetFolderVoterHistoryAside();
             emptyElectionFolder();
             takeElectionFromMedia(mediaHeader);
         } else {
@@ -130,6 +132,11 @@ int CElectionDoc::OpenCheckInElection() {
         ReadHeaderFromDatabase(m_header);
     }
 
+    // The audit log is kept here alone: a header rewrite that a crash cut
+    // short is settled from the election's header and the entries behind it.
+    const std::optional<std::int32_t> settledEntries =
+        CSingleCopySettler::SettleHeader(m_electionFolder + kAuditFile, m_header);
+
     // The station is no counter batch: the database check leaves it out.
     m_header.CounterBatchKey = -1;
     m_header.CounterBatchId = -1;
@@ -137,6 +144,9 @@ int CElectionDoc::OpenCheckInElection() {
     auto audit = std::make_unique<CAuditFile>(m_header, m_electionFolder, "");
     audit->Open(CRedundantRecordFile::modeOpenExisting);
     m_auditLog = std::move(audit);
+    if (settledEntries)
+        WriteAudit("Settled the audit log after an interruption: its header was written anew for its " +
+                   std::to_string(*settledEntries) + " entries.");
 
     // A rebuild keeps the voter history set aside until the rebuilt database
     // of the same election holds it: the cards already made must still be

@@ -4,21 +4,31 @@
 #include <limits>
 
 #include "election/util/APPException.h"
+#include "election/util/SettingValue.h"
 
 namespace {
 
 constexpr DWORD kStringBufferSize = 1024;
 
-[[noreturn]] void ThrowQueryError(const std::string& name) {
-    throw CAPPException("Failed to query registry entry " + name);
+// Reads name as kind; a missing value that is not required is false, any
+// other failure the query error with its cause.
+bool Query(HKEY key, const std::string& name, SettingKind kind, DWORD maxBytes, bool required, CSettingValue& value) {
+    value = ReadSettingValue(key, name, kind, maxBytes);
+    if (value.code == ERROR_FILE_NOT_FOUND && !required)
+        return false;
+    if (value.code != ERROR_SUCCESS)
+        throw CAPPException("Failed to query registry entry " + name + " because " +
+                            SettingFaultWords("it", value, kind, maxBytes));
+    return true;
 }
 
 }  // namespace
 
 CRegistryKey::CRegistryKey(HKEY root, const std::string& subKey, REGSAM access) {
     HKEY key = nullptr;
-    if (RegOpenKeyEx(root, subKey, access, &key) != ERROR_SUCCESS)
-        throw CAPPException("Failed to open registry entry " + subKey);
+    const LONG result = RegOpenKeyEx(root, subKey, access, &key);
+    if (result != ERROR_SUCCESS)
+        throw CAPPException("Failed to open registry entry " + subKey + " because " + SettingKeyFaultWords("it", result));
     m_key = key;
 }
 
@@ -35,30 +45,18 @@ LONG CRegistryKey::Close() {
 }
 
 bool CRegistryKey::QueryString(const std::string& name, std::string& value, bool required) {
-    std::uint8_t buffer[kStringBufferSize];
-    DWORD size = sizeof(buffer);
-    const LONG result = RegQueryValueEx(m_key, name, nullptr, buffer, &size);
-    if (result == ERROR_FILE_NOT_FOUND && !required)
+    CSettingValue read;
+    if (!Query(m_key, name, SettingKind::text, kStringBufferSize, required, read))
         return false;
-    if (result != ERROR_SUCCESS)
-        ThrowQueryError(name);
-    const void* zero = std::memchr(buffer, 0, size);
-    const std::size_t length = zero ? static_cast<const std::uint8_t*>(zero) - buffer : size;
-    value.assign(reinterpret_cast<const char*>(buffer), length);
+    value = read.Text();
     return true;
 }
 
 bool CRegistryKey::QueryDWORD(const std::string& name, DWORD& value, bool required) {
-    std::uint8_t buffer[4];
-    DWORD size = sizeof(buffer);
-    DWORD type = REG_NONE;
-    const LONG result = RegQueryValueEx(m_key, name, &type, buffer, &size);
-    if (result == ERROR_FILE_NOT_FOUND && !required)
+    CSettingValue read;
+    if (!Query(m_key, name, SettingKind::number, 4, required, read))
         return false;
-    if (result != ERROR_SUCCESS || size != sizeof(buffer) || (type != REG_DWORD && type != REG_BINARY))
-        ThrowQueryError(name);
-    value = static_cast<DWORD>(buffer[0]) | (static_cast<DWORD>(buffer[1]) << 8) |
-            (static_cast<DWORD>(buffer[2]) << 16) | (static_cast<DWORD>(buffer[3]) << 24);
+    value = read.Number();
     return true;
 }
 

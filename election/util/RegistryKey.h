@@ -1,7 +1,9 @@
 #pragma once
 // One open key of the settings store. Every failure becomes a CAPPException
-// whose text names the key or the value; a value read as optional may be
-// missing, and then the caller's default stands.
+// whose text names the key or the value and says why ("... because it is
+// missing", "... because the settings file <file> is damaged", see
+// SettingValue.h); a value read as optional may be missing, and then the
+// caller's default stands.
 
 #include <cstdint>
 #include <string>
@@ -12,8 +14,8 @@
 class CRegistryKey {
 public:
     // Opens the existing key root\subKey with the given rights. A key that
-    // cannot be opened: CAPPException "Failed to open registry entry <subKey>",
-    // and no key is held.
+    // cannot be opened: CAPPException "Failed to open registry entry <subKey>
+    // because <cause>", and no key is held.
     CRegistryKey(HKEY root, const std::string& subKey, REGSAM access = KEY_ALL_ACCESS);
     ~CRegistryKey();
     CRegistryKey(const CRegistryKey&) = delete;
@@ -25,11 +27,11 @@ public:
 
     HKEY GetHandle() const { return m_key; }
 
-    // Reads a value of at most 1024 bytes; the string becomes its text up to
-    // the first zero byte. The value's type is not examined. Returns false,
-    // leaving value as it was, when the value is missing and not required. Any
-    // other failure (a missing required value, a longer value):
-    // CAPPException "Failed to query registry entry <name>".
+    // Reads a string value of at most 1024 bytes; the string becomes its text
+    // up to the first zero byte. Returns false, leaving value as it was, when
+    // the value is missing and not required. Any other failure (a missing
+    // required value, a longer value, a value stored with another type):
+    // CAPPException "Failed to query registry entry <name> because <cause>".
     bool QueryString(const std::string& name, std::string& value, bool required);
 
     // Reads a 4-byte REG_DWORD or REG_BINARY value into value, with the rules of

@@ -1,5 +1,8 @@
 #include "platform/qt/TextRecordingDevice.h"
 
+#include <QLabel>
+#include <QWidget>
+
 #include "platform/qt/TextRecordingEngine.h"
 
 namespace {
@@ -21,6 +24,16 @@ CTextRecordingDevice::~CTextRecordingDevice() = default;
 
 QPaintEngine* CTextRecordingDevice::paintEngine() const {
     return m_engine.get();
+}
+
+void CTextRecordingDevice::Render(QWidget& widget, QPoint position) {
+    const std::size_t paintedFrom = m_texts.size();
+    widget.render(this, position);
+    for (const QLabel* label : widget.findChildren<const QLabel*>()) {
+        // A dialog the widget owns is a window of its own, not painted here.
+        if (label->window() == widget.window() && label->isVisibleTo(&widget))
+            m_engine->NoteLinesLeftOut(*label, position + label->mapTo(&widget, QPoint(0, 0)), paintedFrom);
+    }
 }
 
 int CTextRecordingDevice::metric(PaintDeviceMetric metric) const {

@@ -15,9 +15,15 @@
 //   stretched;
 // - clipped: part of the text's ink lies outside the device or outside the
 //   clip in effect (the painter's clip within the system clip that a window
-//   system gives each widget); a run the clip hides wholly is not noted.
+//   system gives each widget). A run the clip hides wholly (the second line
+//   of a one-line label, a caption pushed out of its button) is cut off as
+//   well, unless it is a line of a text shown a slice at a time
+//   (CTextSliceScope), which another slice shows. A label draws no line
+//   that falls wholly outside its box (Qt's text layout leaves it out before
+//   any paint engine sees it), so Render lays each label's text out again
+//   and notes the lines it left out as cut off.
 //
-// Widgets draw into it with QWidget::render(device, position).
+// Widgets draw into it with Render(widget, position).
 
 #include <QImage>
 #include <QPaintDevice>
@@ -27,6 +33,7 @@
 #include <vector>
 
 class CTextRecordingEngine;
+class QWidget;
 
 // A display element being drawn: its kind and its box in device pixels.
 struct CDrawnElement {
@@ -41,6 +48,7 @@ struct CDrawnText {
     double points = 0;
     bool squeezed = false;
     bool clipped = false;
+    QRectF cut;            // when clipped, the box of the ink the clip hides
     QString widget;        // class of the widget whose painting drew it; empty when none
     int controlId = -1;    // that widget's control id in its form, or -1
     bool scrolls = false;  // a row of a list, which scrolls rows in and out of sight
@@ -56,6 +64,10 @@ public:
     CTextRecordingDevice& operator=(const CTextRecordingDevice&) = delete;
 
     QPaintEngine* paintEngine() const override;
+
+    // Paints widget and its children with its top-left corner at position,
+    // as QWidget::render does, and notes the lines its labels leave out.
+    void Render(QWidget& widget, QPoint position = {});
 
     // What has been painted so far.
     const QImage& Image() const { return m_image; }

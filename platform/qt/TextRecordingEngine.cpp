@@ -5,8 +5,12 @@
 #include <QRawFont>
 #include <QVariant>
 #include <QAbstractScrollArea>
+#include <QLabel>
 #include <QLineEdit>
+#include <QStyle>
+#include <QTextDocument>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cxxabi.h>
@@ -39,6 +43,42 @@ QString ClassName(const QWidget& widget) {
     const QString name = QString::fromLatin1(status == 0 && plain ? plain : mangled);
     std::free(plain);
     return name;
+}
+
+// The glyphs' ink less the edge within which it counts as inside a clip.
+QRectF InnerInk(const QRectF& ink) {
+    return ink.adjusted(kInkTolerance, kInkTolerance, -kInkTolerance, -kInkTolerance);
+}
+
+bool ShowsPlainText(const QLabel& label) {
+    if (label.text().isEmpty())
+        return false;
+    switch (label.textFormat()) {
+    case Qt::PlainText: return true;
+    case Qt::AutoText: return !Qt::mightBeRichText(label.text());
+    default: return false;
+    }
+}
+
+// The box a label lays its text out in, as QLabel does: its contents less
+// its margin and its indent.
+QRect TextBoxOf(const QLabel& label, Qt::Alignment align) {
+    const int margin = label.margin();
+    QRect box = label.contentsRect().adjusted(margin, margin, -margin, -margin);
+    int indent = label.indent();
+    if (indent < 0 && label.frameWidth() > 0)
+        indent = label.fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2 - margin;
+    if (indent > 0) {
+        if (align & Qt::AlignLeft)
+            box.setLeft(box.left() + indent);
+        if (align & Qt::AlignRight)
+            box.setRight(box.right() - indent);
+        if (align & Qt::AlignTop)
+            box.setTop(box.top() + indent);
+        if (align & Qt::AlignBottom)
+            box.setBottom(box.bottom() - indent);
+    }
+    return box;
 }
 
 }  // namespace
@@ -170,13 +210,19 @@ void CTextRecordingEngine::Record(const QPointF& origin, const QTextItem& item) 
     const double ownHeight = metrics.ascent() + metrics.descent();
     drawn.squeezed = std::abs(scaleX - scaleY) * ownHeight > kShapeTolerance ||
                      (stretch != 0 && stretch != QFont::Unstretched);
-    // A run the clip keeps wholly out of sight is not shown at all (the
-    // lines of a text above and below the piece of it a column shows).
     const QPainterPath clip = ClipInEffect();
-    const QRectF inner = drawn.ink.adjusted(kInkTolerance, kInkTolerance, -kInkTolerance, -kInkTolerance);
-    if (inner.isValid() && !clip.intersects(inner))
+    const QRectF inner = InnerInk(drawn.ink);
+    // A line a slice's clip keeps wholly out of sight shows in another slice.
+    if (m_slices > 0 && inner.isValid() && !clip.intersects(inner))
         return;
-    drawn.clipped = inner.isValid() && !clip.contains(inner);
+    if (inner.isValid() && !clip.contains(inner)) {
+        QPainterPath ink;
+        ink.addRect(inner);
+        drawn.cut = ink.subtracted(clip).boundingRect();
+        if (drawn.cut.isEmpty())
+            drawn.cut = inner;
+        drawn.clipped = true;
+    }
 
     // The widget whose painting this is (QWidget::render redirects each
     // widget's own painter here).
@@ -199,4 +245,43 @@ void CTextRecordingEngine::Record(const QPointF& origin, const QTextItem& item) 
     }
     drawn.elements = m_elements;
     m_device.m_texts.push_back(std::move(drawn));
+}
+
+void CTextRecordingEngine::NoteLinesLeftOut(const QLabel& label, QPoint position, std::size_t paintedFrom) {
+    if (!ShowsPlainText(label))
+        return;
+    const Qt::Alignment align = QStyle::visualAlignment(label.layoutDirection(), label.alignment());
+    const QRect box = TextBoxOf(label, align);
+    int flags = static_cast<int>(align) | Qt::TextDontClip;
+    if (label.wordWrap())
+        flags |= Qt::TextWordWrap;
+    if (label.buddy())
+        flags |= Qt::TextShowMnemonic;
+    // The label's text laid out as the label lays it out, every line drawn.
+    CTextRecordingDevice whole(label.size().expandedTo(QSize(1, 1)));
+    {
+        QPainter painter(&whole);
+        painter.setFont(label.font());
+        painter.drawText(box, flags, label.text());
+    }
+    const QVariant id = label.property(kControlId);
+    for (CDrawnText line : whole.Texts()) {
+        if (QRectF(box).intersects(InnerInk(line.ink)))
+            continue;
+        line.ink.translate(position);
+        line.line.translate(position);
+        const auto painted = m_device.m_texts.begin() + static_cast<std::ptrdiff_t>(paintedFrom);
+        const bool drawn = std::any_of(painted, m_device.m_texts.end(), [&](const CDrawnText& t) {
+            return t.text == line.text && (t.ink.topLeft() - line.ink.topLeft()).manhattanLength() < 2 * kInkTolerance;
+        });
+        if (drawn)
+            continue;
+        line.clipped = true;
+        line.cut = InnerInk(line.ink);
+        line.widget = ClassName(label);
+        line.controlId = id.isValid() ? id.toInt() : -1;
+        line.scrolls = false;
+        line.elements.clear();
+        m_device.m_texts.push_back(std::move(line));
+    }
 }

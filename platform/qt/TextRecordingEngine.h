@@ -9,6 +9,8 @@
 
 #include "platform/qt/TextRecordingDevice.h"
 
+class QLabel;
+
 class CTextRecordingEngine : public QPaintEngine {
 public:
     explicit CTextRecordingEngine(CTextRecordingDevice& device);
@@ -37,6 +39,18 @@ public:
             m_elements.pop_back();
     }
 
+    // A piece of a longer text is being shown (CTextSliceScope).
+    void BeginSlice() { ++m_slices; }
+    void EndSlice() {
+        if (m_slices > 0)
+            --m_slices;
+    }
+
+    // Notes as cut off each line of the label's text that its box leaves
+    // out wholly and that is not among the texts noted from paintedFrom on
+    // (its painting's); the label stands at position.
+    void NoteLinesLeftOut(const QLabel& label, QPoint position, std::size_t paintedFrom);
+
 private:
     void Record(const QPointF& origin, const QTextItem& item);
     // The area painting may reach, in device pixels.
@@ -45,4 +59,5 @@ private:
     CTextRecordingDevice& m_device;
     QPainter m_painter;
     std::vector<CDrawnElement> m_elements;
+    int m_slices = 0;
 };

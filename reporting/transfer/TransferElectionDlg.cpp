@@ -137,7 +137,8 @@ CDownloadHeader ReceiveElectionDownload(CDownloadArchive& stream, const std::str
         file.Close();
     }
 
-    const CDownloadHeader header = CTransferElectionDlg::VerifyDownload(body.path());
+    // A download the host sent cut short is named as the file it was to become.
+    const CDownloadHeader header = CTransferElectionDlg::VerifyDownload(body.path(), target);
     StagedFile label(mediaRoot + "label.txt");
     show("Writing label file");
     CTransferElectionDlg::WriteLabelFile(label.path(), header);
@@ -153,9 +154,9 @@ int CTransferElectionDlg::TransferStep(CDownloadArchive& stream, int) {
     return 1;
 }
 
-CDownloadHeader CTransferElectionDlg::VerifyDownload(const std::string& path) {
+CDownloadHeader CTransferElectionDlg::VerifyDownload(const std::string& path, const std::string& shownName) {
     CDownloadData data;
-    ReadDownloadFileOnly(path, data);
+    ReadDownloadFileOnly(path, data, shownName);
     return data.Header;
 }
 

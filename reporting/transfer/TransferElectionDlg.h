@@ -40,8 +40,9 @@ public:
     const std::string& TargetPath() const { return m_target; }
 
     // Reads the download at path back whole (writing nothing into the system
-    // folder): "Unrecognized DLD", "Wrong DLD version", or the reader's error.
-    static CDownloadHeader VerifyDownload(const std::string& path);
+    // folder): "Unrecognized DLD", "Wrong DLD version", or the reader's error,
+    // which names a damaged file as shownName (the path when empty).
+    static CDownloadHeader VerifyDownload(const std::string& path, const std::string& shownName = {});
     // Writes the label file's lines to path.
     static void WriteLabelFile(const std::string& path, const CDownloadHeader& header);
     // Prints the label on the report printer port of the settings; false

@@ -44,7 +44,7 @@ void SetBit(std::vector<std::uint8_t>& bits, std::size_t position) {
 
 }  // namespace
 
-void ReadDownloadFileOnly(const std::string& path, CDownloadData& data) {
+void ReadDownloadFileOnly(const std::string& path, CDownloadData& data, const std::string& shownName) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
         char text[1100];
@@ -53,7 +53,7 @@ void ReadDownloadFileOnly(const std::string& path, CDownloadData& data) {
     }
     PrivateTempFolder scratch;
     data.SetReportScriptPath(scratch.path() + "/tabscript.tso");
-    data.ReadFile(path);
+    data.ReadFile(path, shownName);
 }
 
 CUploadResults::CUploadResults() = default;

@@ -26,8 +26,9 @@ class CDownloadData;
 // Reads the whole download file at path (magic, version, every table) with
 // the embedded report script written only to a private temporary folder that
 // is removed again: a check of a download writes nothing into the system
-// folder. Missing file: "File %s not found".
-void ReadDownloadFileOnly(const std::string& path, CDownloadData& data);
+// folder. Missing file: "File %s not found". A file at fault is named by
+// shownName, the path when it is empty (see CDownloadData::ReadFile).
+void ReadDownloadFileOnly(const std::string& path, CDownloadData& data, const std::string& shownName = {});
 
 class CUploadResults {
 public:

@@ -8,6 +8,7 @@
 #include <QTimerEvent>
 #include <QWindow>
 
+#include "platform/qt/ShowWindow.h"
 #include "terminal/splash/SplashPicture.h"
 
 bool CSplashWnd::s_enabled = false;
@@ -45,7 +46,7 @@ void CSplashWnd::ShowSplashScreen(QWidget* parent) {
     auto* splash = new CSplashWnd;
     s_splash = splash;
     if (splash->Create(parent))
-        splash->repaint();
+        ShowPaintedNow(*splash);
     else
         delete splash;  // clears the record
 }
@@ -70,7 +71,6 @@ bool CSplashWnd::Create(QWidget* parent) {
     setCursor(Qt::ArrowCursor);
     setFixedSize(m_picture.size());
     OnCreate(parent);
-    show();
     return true;
 }
 

@@ -32,9 +32,11 @@ public:
 
     // Class-wide operations.
     static void EnableSplashScreen(bool enable);
-    // Creates and shows the splash window when enabled and none exists. The
-    // parent (or null) only owns the window: the splash is centred on it, or on
-    // the screen when there is none.
+    // Creates and shows the splash window when enabled and none exists, and
+    // returns once it is painted on the screen: the start-up work that follows
+    // keeps the event loop from painting it. The parent (or null) only owns
+    // the window: the splash is centred on it, or on the screen when there is
+    // none.
     static void ShowSplashScreen(QWidget* parent = nullptr);
     // Hides the splash for a key or mouse-button press. Never consumes the
     // event: returns false.
@@ -69,7 +71,8 @@ protected:
 
 private:
     CSplashWnd();
-    // Loads the picture and creates the window; false when there is no picture.
+    // Loads the picture and creates the window, not yet shown; false when
+    // there is no picture.
     bool Create(QWidget* parent);
     // Centres the window and starts the timer (when the delay is not 0).
     void OnCreate(QWidget* parent);

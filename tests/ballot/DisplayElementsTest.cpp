@@ -18,6 +18,7 @@
 #include "ballot/style/PicTextStyle.h"
 #include "ballot/style/SelectStyle.h"
 #include "ballot/style/TextStyle.h"
+#include "platform/qt/TextRecordingDevice.h"
 
 namespace {
 
@@ -409,6 +410,32 @@ TEST(DisplayElementsTest, ALabelLineOutsideThePaintedAreaDoesNotStopTheLinesBelo
         label.Draw(painter, RECT{0, strip, 200, 120});
     }
     EXPECT_FALSE(InkRows(part, strip, 120).empty());
+}
+
+// A line the label's box has no room for stays out of sight, and a recording
+// of the drawing finds it cut off: a key whose caption wraps to a second line
+// in a box one line high must not pass for a whole caption.
+TEST(DisplayElementsTest, ALabelLineItsBoxHasNoRoomForIsCutOff) {
+    CTextRecordingDevice device(QSize(200, 120));
+    {
+        QPainter painter(&device);
+        painter.setFont(QFont("Liberation Sans", 12));
+        const int lineHeight = QFontMetrics(painter.font(), painter.device()).height();
+        const int topCentre = 2;
+        CLabelElement label(10, 10, 190, 10 + lineHeight, "Back\nSpace", nullptr, nullptr, topCentre);
+        label.Wrap(painter, false);
+        ASSERT_EQ(label.lineCount, 2);
+        EXPECT_EQ(label.Draw(painter, {0, 0, 200, 120}), 0);
+    }
+    ASSERT_EQ(device.Texts().size(), 2u);
+    EXPECT_FALSE(device.Texts()[0].clipped);
+    EXPECT_EQ(device.Texts()[1].text, QStringLiteral("Space"));
+    EXPECT_TRUE(device.Texts()[1].clipped);
+    // Nothing of it shows.
+    for (int y = 10 + static_cast<int>(device.Texts()[0].line.height()); y < 120; ++y) {
+        for (int x = 0; x < 200; ++x)
+            ASSERT_EQ(device.Image().pixelColor(x, y), QColor(Qt::white)) << x << "," << y;
+    }
 }
 
 }  // namespace

@@ -235,22 +235,41 @@ TEST_F(PinDialogTest, CancelThenCancelIsRefusedWithNoRightsAndNoId) {
     EXPECT_EQ(std::string(id, 12), std::string(12, '\0'));
 }
 
+// Each row: the port setting as the library finds it, and the words after
+// message 34 (none where its own words say it all).
 TEST_F(PinDialogTest, WithoutAReaderPortSettingNothingIsAuthorized) {
+    const std::string message34 =
+        "The Polaren could not locate the access card reader.\n\nPlease contact your system administrator to "
+        "insure that the system is properly configured.";
+    const std::string file = RegistryRootFolder() + "/HKEY_LOCAL_MACHINE.json";
     std::vector<std::string> boxes;
     SetMessageBoxPresenter([&boxes](const std::string& text, const std::string&, unsigned) {
         boxes.push_back(text);
         return IDCANCEL;
     });
-    for (const char* port : {"", "COM9", "LPT1"}) {
+    const struct {
+        const char* name;
+        std::function<void()> port;
+        std::string cause;
+    } cases[] = {
+        {"missing", [] {}, ""},
+        {"COM9", [] { SetSettingText("CardComPort", "COM9"); }, ""},
+        {"LPT1", [] { SetSettingText("CardComPort", "LPT1"); }, ""},
+        {"a DWORD", [] { SetSettingNumber("CardComPort", 1); },
+         "\n\nThe setting CardComPort is stored as a DWORD, not as a string."},
+        {"damaged settings file", [&file] { testsupport::WriteFileBytes(file, "{ \"Software\\\\Quo"); },
+         "\n\nThe settings file " + file + " is damaged."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         boxes.clear();
-        if (*port)
-            SetSettingText("CardComPort", port);
+        testsupport::WriteFileBytes(file, "{}");
+        c.port();
         std::int32_t rights = 4;
         char id[12] = {};
-        EXPECT_EQ(IsAuthorized(&rights, id), -390) << port;
-        ASSERT_FALSE(boxes.empty());
-        EXPECT_TRUE(boxes[0].starts_with("The Polaren could not locate the access card reader.\n\n")) << boxes[0];
-        EXPECT_EQ(EncodePasslet(nullptr, id, 0, 1, 2, 3, 4), -390) << port;
+        EXPECT_EQ(IsAuthorized(&rights, id), -390);
+        EXPECT_EQ(boxes, std::vector<std::string>{message34 + c.cause});
+        EXPECT_EQ(EncodePasslet(nullptr, id, 0, 1, 2, 3, 4), -390);
     }
     std::int32_t rights = 4;
     EXPECT_EQ(IsAuthorized(&rights, nullptr), -390);
@@ -294,7 +313,13 @@ TEST_F(PinDialogTest, EncodePassletAsksToGoOnWaitingForACard) {
     Configure(std::nullopt);
     SetMessageBoxPresenter([](const std::string&, const std::string&, unsigned) { return IDNO; });
     EXPECT_EQ(EncodePasslet(nullptr, id, 0, 1, 1, 1, 1), -390);
-    // A Timeout of 0 is refused.
+    // A Timeout of 0 is refused, and so is one kept as text: it is no number
+    // (read as one, "abc" would wait 6,513,249 seconds). No card is written.
     SetSettingNumber("Timeout", 0);
     EXPECT_EQ(EncodePasslet(nullptr, id, 0, 1, 1, 1, 1), -390);
+    SetSettingText("Timeout", "abc");
+    Insert(readersim::BlankCard(CardKind::MemoryCoded));
+    EXPECT_EQ(EncodePasslet(nullptr, id, 0, 1, 1, 1, 1), -390);
+    const readersim::Bytes blank = readersim::BlankCard(CardKind::MemoryCoded).memory;
+    EXPECT_EQ(Memory(0x30, 37), readersim::Bytes(blank.begin() + 0x30, blank.begin() + 0x30 + 37));
 }

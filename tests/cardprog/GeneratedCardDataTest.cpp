@@ -14,9 +14,12 @@
 
 namespace {
 
+// Each test writes its own files: the tests run side by side, and one must
+// never read a file the other is writing.
 CCardData Generate(const std::string& election) {
+    const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
     const std::string output =
-        testsupport::ArtifactPath("cardprog/" + election + "-carddata.txt").string();
+        testsupport::ArtifactPath("cardprog/" + test + "/" + election + "-carddata.txt").string();
     const QString generator = QStringLiteral(MARVESSA_BINARY_DIR "/tools/electiongen/electiongen");
     QProcess process;
     process.start(generator,

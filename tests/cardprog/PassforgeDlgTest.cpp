@@ -53,7 +53,17 @@ TEST_F(PassforgeStart, FirstRunWritesDefaultsShowsSetupOnceAndCancelKeepsThem) {
     EXPECT_EQ(dialog.StatusText(), "Waiting for file " + defaults.m_vrDataFile);
 }
 
+// Each failure of the start offers the setup dialog, naming the setting or
+// the settings file and why; Cancel ends the program with the settings file
+// as it was.
 TEST_F(PassforgeStart, FailuresOfferSetupAndCancelEndsTheProgram) {
+    const std::string file = (m_registry.path() / "HKEY_LOCAL_MACHINE.json").string();
+    auto setValue = [](const char* name, DWORD type, const std::string& bytes) {
+        CRegistryKey key(HKEY_LOCAL_MACHINE, CPassforgeSettings::kKey);
+        ASSERT_EQ(RegSetValueEx(key.GetHandle(), name, type, reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                static_cast<DWORD>(bytes.size())),
+                  ERROR_SUCCESS);
+    };
     const struct {
         const char* name;
         std::function<void(PassforgeFixture&)> arrange;
@@ -65,7 +75,16 @@ TEST_F(PassforgeStart, FailuresOfferSetupAndCancelEndsTheProgram) {
         {"deleted value", [](PassforgeFixture&) {
              CRegistryKey key(HKEY_LOCAL_MACHINE, CPassforgeSettings::kKey);
              RegDeleteValue(key.GetHandle(), "VRDataFile");
-         }, "Failed to query registry entry VRDataFile"},
+         }, "Failed to query registry entry VRDataFile because it is missing"},
+        {"port as a DWORD", [&](PassforgeFixture&) { setValue("CardComPort", REG_DWORD, std::string("\1\0\0\0", 4)); },
+         "Failed to query registry entry CardComPort because it is stored as a DWORD, not as a string"},
+        {"data file of 2000 characters", [&](PassforgeFixture&) {
+             setValue("OrvelDataFile", REG_SZ, std::string(2000, 'f') + '\0');
+         }, "Failed to query registry entry OrvelDataFile because it is longer than 1023 characters"},
+        {"damaged settings file", [&](PassforgeFixture&) {
+             const std::string text = testsupport::ReadFileBytes(file);
+             testsupport::WriteFileBytes(file, text.substr(0, text.size() / 2));
+         }, "Failed to create registry key because the settings file " + file + " is damaged"},
         {"reader", [](PassforgeFixture& f) { f.cards.Force("OpenVekHandler", -200); },
          "Failed to open card reader"},
         {"wrong magic", [](PassforgeFixture& f) { f.WriteSettings("bad-magic.txt"); },
@@ -75,14 +94,19 @@ TEST_F(PassforgeStart, FailuresOfferSetupAndCancelEndsTheProgram) {
         {"bad line", [](PassforgeFixture& f) { f.WriteSettings("unknown-type.txt"); }, "Internal Error"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::WriteFileBytes(file, "{}");
+        SetReaderTimePercent(1);
         WriteSettings("sample.txt");
         c.arrange(*this);
+        const std::string store = testsupport::ReadFileBytes(file);
         messages.clear();
         CPassforgeApp app;
-        EXPECT_EQ(app.InitInstance(), 1) << c.name;
-        ASSERT_EQ(messages.size(), 1u) << c.name;
-        EXPECT_EQ(messages[0].text, StartError(c.error)) << c.name;
-        EXPECT_EQ(messages[0].style & 0xF, unsigned(MB_OKCANCEL)) << c.name;
+        EXPECT_EQ(app.InitInstance(), 1);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].text, StartError(c.error));
+        EXPECT_EQ(messages[0].style & 0xF, unsigned(MB_OKCANCEL));
+        EXPECT_TRUE(testsupport::ReadFileBytes(file) == store) << "the settings file was written";
     }
     EXPECT_TRUE(modals.shown.empty());
 

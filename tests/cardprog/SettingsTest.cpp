@@ -63,7 +63,7 @@ TEST(PassforgeSettings, FirstRunWritesDefaultsAndADeletedValueFailsUntilRewritte
         ASSERT_EQ(RegDeleteValue(key.GetHandle(), "VRDataFile"), ERROR_SUCCESS);
     }
     EXPECT_EQ(Failure([] { CPassforgeSettings().LoadRequired(); }),
-              "Failed to query registry entry VRDataFile");
+              "Failed to query registry entry VRDataFile because it is missing");
     // The setup dialog's reading keeps a default for the missing value, and
     // saving it repairs the store.
     CPassforgeSettings repaired = CPassforgeSettings::Defaults();
@@ -80,8 +80,8 @@ TEST(PassforgeSettings, FirstRunWritesDefaultsAndADeletedValueFailsUntilRewritte
 
 TEST(PassforgeSettings, MissingKeyForSetupAndSave) {
     testsupport::ScopedRegistryRoot registry;
-    EXPECT_EQ(Failure([] { CPassforgeSettings().LoadPresent(); }), "Failed to open registry key");
-    EXPECT_EQ(Failure([] { CPassforgeSettings().Save(); }), "Failed to open registry key");
+    EXPECT_EQ(Failure([] { CPassforgeSettings().LoadPresent(); }), "Failed to open registry key because it is missing");
+    EXPECT_EQ(Failure([] { CPassforgeSettings().Save(); }), "Failed to open registry key because it is missing");
 }
 
 TEST(PassforgeSettings, PortText) {

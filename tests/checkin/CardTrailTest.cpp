@@ -122,8 +122,9 @@ TEST(StationCardTrail, ACardThatCannotBeDisabledAfterALostRegistrationBlockIsNot
 // The worker takes a newer download of the same election (the same
 // ElectionID, another download version) in place of the station's copy: the
 // voters who already hold cards are still found. Another election starts
-// with an empty history.
-TEST(StationCardTrail, ANewerDownloadOfTheSameElectionKeepsTheVoterHistory) {
+// with an empty history, and when the first election's medium comes back its
+// voters are found again.
+TEST(StationCardTrail, AReplacedElectionKeepsItsVoterHistory) {
     struct Case {
         const char* name;
         int electionIdChange, versionChange;
@@ -154,6 +155,17 @@ TEST(StationCardTrail, ANewerDownloadOfTheSameElectionKeepsTheVoterHistory) {
 
         // The voter comes back for a second card.
         run.ExpectAnotherCard("V8", c.historyKept);
+        if (c.historyKept)
+            continue;
+
+        run.dialog.reset();
+        run.s.EmptyMedia();
+        run.s.PutOnMedia(Sample("minimal"));
+        run.s.boxes.Answer("Removable media does not match secondary.  Overwrite?", IDOK);
+        run.dialog = run.s.Start("ANNIE");
+        ASSERT_TRUE(run.dialog);
+        EXPECT_EQ(run.s.HistoryIds(), std::vector<std::string>{"V8/0"});
+        run.ExpectAnotherCard("V8", true);
     }
 }
 

@@ -9,14 +9,18 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <filesystem>
+#include <nlohmann/json.hpp>
 
 #include "StationFixture.h"
 #include "checkin/AnsiEdit.h"
 #include "checkin/VoterInfoDlg.h"
 #include "platform/MessageBox.h"
+#include "platform/Registry.h"
 
 using station::Sample;
 using station::Station;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -44,35 +48,84 @@ bool Checked(const CCheckInDlg& dialog, int commandId) {
 
 }  // namespace
 
+// Each row: the settings as the station finds them, and the words of the box
+// that ends a refused start (naming the setting and why). A refused start
+// leaves the settings file byte for byte as it was; one that goes through
+// writes the options back when it ends, creating the missing ones.
 TEST(CheckInSettings, StartTable) {
+    const std::string product = "Software\\Quorvane\\Marvessa";
+    // The store's file, and the same with one value's JSON replaced.
+    auto storeFile = [] { return fs::path(RegistryRootFolder()) / "HKEY_LOCAL_MACHINE.json"; };
+    auto storeValue = [storeFile](const std::string& key, const std::string& name, const char* json) {
+        nlohmann::ordered_json hive = nlohmann::ordered_json::parse(testsupport::ReadFileBytes(storeFile()));
+        hive[key][name] = nlohmann::ordered_json::parse(json);
+        testsupport::WriteFileBytes(storeFile(), hive.dump(2));
+    };
     struct Case {
         const char* name;
         std::function<void(Station&)> setup;
-        const char* error;  // nullptr: the station starts
+        std::string error;  // empty: the station starts
     };
     const Case cases[] = {
-        {"complete", [](Station&) {}, nullptr},
+        {"complete", [](Station&) {}, ""},
         {"COM5", [](Station& s) { s.SetString("CardComPort", "COM5"); }, "Invalid Card Com Port"},
-        {"no SysDir", [](Station& s) { s.RemoveValue("SysDir"); }, "Failed to query registry entry SysDir"},
+        {"no SysDir", [](Station& s) { s.RemoveValue("SysDir"); },
+         "Failed to query registry entry SysDir because it is missing"},
         {"no PrintReverse", [](Station& s) { s.RemoveValue("PrintReverse"); },
-         "Failed to query registry entry PrintReverse"},
+         "Failed to query registry entry PrintReverse because it is missing"},
         {"no Check History", [](Station& s) { s.RemoveValue("Check History", true); },
-         "Failed to query registry entry Check History"},
+         "Failed to query registry entry Check History because it is missing"},
+        {"PrintReverse \"abc\"", [](Station& s) { s.SetString("PrintReverse", "abc"); },
+         "Failed to query registry entry PrintReverse because it is stored as a string, not as a DWORD"},
+        {"DefDir as a DWORD", [](Station& s) { s.SetDword("DefDir", 7); },
+         "Failed to query registry entry DefDir because it is stored as a DWORD, not as a string"},
+        {"Allow Audira as text", [&product](Station&) {
+             HKEY key = nullptr;
+             ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, product + "\\Vurododazu Rollwright", KEY_ALL_ACCESS, &key),
+                       ERROR_SUCCESS);
+             RegSetValueEx(key, "Allow Audira", REG_SZ, reinterpret_cast<const std::uint8_t*>("1"), 2);
+             RegCloseKey(key);
+         },
+         "Failed to query registry entry Allow Audira because it is stored as a string, not as a DWORD"},
+        {"MainDir of 2000 characters", [](Station& s) { s.SetString("MainDir", std::string(2000, 'm')); },
+         "Failed to query registry entry MainDir because it is longer than 1023 characters"},
+        {"Allow Challenge 2^32", [&](Station&) {
+             storeValue(product + "\\Vurododazu Rollwright", "Allow Challenge", R"({"type": "REG_DWORD", "data": 4294967296})");
+         },
+         "damaged value"},
+        {"no options key", [&](Station&) {
+             nlohmann::ordered_json hive = nlohmann::ordered_json::parse(testsupport::ReadFileBytes(storeFile()));
+             hive.erase(product + "\\Vurododazu Rollwright");
+             testsupport::WriteFileBytes(storeFile(), hive.dump(2));
+         },
+         "Failed to open registry entry " + product + "\\Vurododazu Rollwright because it is missing"},
+        {"damaged settings file", [&](Station&) {
+             const std::string text = testsupport::ReadFileBytes(storeFile());
+             testsupport::WriteFileBytes(storeFile(), text.substr(0, text.size() - 10));
+         },
+         "damaged file"},
         {"no Audira, no Magnify", [](Station& s) {
              s.RemoveValue("Allow Audira", true);
              s.RemoveValue("Allow Magnify", true);
-         }, nullptr},
+         }, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Station s;
         s.PutOnMedia(Sample("minimal"));
         c.setup(s);
+        const std::string file = storeFile().string();
+        std::string error = c.error;
+        if (error == "damaged value")
+            error = "Failed to query registry entry Allow Challenge because it is damaged in the settings file " + file;
+        if (error == "damaged file")
+            error = "Failed to open registry entry " + product + " because the settings file " + file + " is damaged";
+        const std::string store = testsupport::ReadFileBytes(file);
         {
             auto dialog = s.Start();
-            EXPECT_EQ(dialog != nullptr, c.error == nullptr);
-            if (c.error) {
-                EXPECT_EQ(s.boxes.shown, std::vector<std::string>{c.error});
+            EXPECT_EQ(dialog != nullptr, error.empty());
+            if (!error.empty()) {
+                EXPECT_EQ(s.boxes.shown, std::vector<std::string>{error});
             } else {
                 EXPECT_EQ(dialog->m_bAllowAudira, 0u);
                 EXPECT_EQ(dialog->m_bAllowMagnify, 0u);
@@ -80,14 +133,15 @@ TEST(CheckInSettings, StartTable) {
                 EXPECT_TRUE(dialog->Control(CCheckInDlg::IDC_CHALLENGED)->isVisibleTo(dialog.get()));
             }
         }
-        // The options are written back at every end, creating missing ones.
-        EXPECT_EQ(s.Option("Allow Audira"), 0);
-        EXPECT_EQ(s.Option("Allow Magnify"), 0);
-        EXPECT_EQ(s.Option("Allow Challenge"), 1);
-        // A failed start leaves no audit entry: settings come before the election.
-        if (c.error) {
+        if (!error.empty()) {
+            EXPECT_TRUE(testsupport::ReadFileBytes(file) == store) << "the settings file was written";
+            // A failed start leaves no audit entry: settings come before the election.
             EXPECT_TRUE(s.AuditTexts().empty());
         } else {
+            // The options are written back at the end, creating missing ones.
+            EXPECT_EQ(s.Option("Allow Audira"), 0);
+            EXPECT_EQ(s.Option("Allow Magnify"), 0);
+            EXPECT_EQ(s.Option("Allow Challenge"), 1);
             EXPECT_EQ(s.AuditTexts().back(), "Election closed");
         }
     }

@@ -182,6 +182,48 @@ TEST(StationElection, AnEmptyFolderAsksForTheMediumUntilCancelled) {
     EXPECT_TRUE(fs::is_directory(s.ElectionFolder()));
 }
 
+// The station's first start takes the election from the medium: a download
+// there that is empty, cut short or damaged is refused with words that say so
+// and name the medium's file, in the box that ends the start or, where the
+// header reads and the fault lies behind it, in Build Election's box.
+TEST(StationElection, ADamagedDownloadIsNamedWhenTheStationStarts) {
+    const std::string payload = electiongen::EncodeDownload(Sample("general"), 5);
+    const std::string whole = electiongen::GzipCompress(payload);
+    auto flipped = [&whole](std::size_t at) {
+        std::string bytes = whole;
+        bytes[at] = static_cast<char>(bytes[at] ^ 0x10);
+        return bytes;
+    };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* words;
+        bool atBuild;
+    };
+    const Case cases[] = {
+        {"empty", "", "is empty", false},
+        {"cut inside the header", whole.substr(0, 30), "is cut short", false},
+        {"cut inside the compressed tables", whole.substr(0, whole.size() * 3 / 4), "is cut short", true},
+        {"cut inside the trailer", whole.substr(0, whole.size() - 2), "is cut short", true},
+        {"tables cut before compressing", electiongen::GzipCompress(payload.substr(0, payload.size() / 2)),
+         "is cut short", true},
+        {"check value flipped", flipped(whole.size() - 8), "is damaged", true},
+        {"compressed byte flipped", flipped(whole.size() * 3 / 4), "is damaged", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Station s;
+        testsupport::WriteFileBytes(s.media / "election.dld", c.bytes);
+        EXPECT_FALSE(s.Start());
+        std::vector<std::string> expected = {"The election download file " + s.media.folder() + "election.dld " +
+                                             c.words};
+        if (c.atBuild)
+            expected.insert(expected.end(), {"Build Election Failed.", "Build Database Failed"});
+        EXPECT_EQ(s.boxes.shown, expected);
+        EXPECT_FALSE(fs::exists(fs::path(s.ElectionFolder()) / "election.mdb"));
+    }
+}
+
 TEST(StationElection, RefusesDownloadsNotMadeForTheStation) {
     Station s;
     s.PutOnMedia(Sample("minimal"), 3);

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
@@ -421,22 +422,62 @@ TEST(DownloadDataTest, TheReportScriptIsCopiedInPiecesOf4096Bytes) {
     EXPECT_EQ(tail, (std::vector<std::size_t>{4, 4096, 4096, 1808, 1}));
 }
 
-TEST(DownloadDataTest, AFileCutAnywhereIsRefusedAndLeavesTheReportScriptAlone) {
+TEST(DownloadDataTest, AFileCutAnywhereIsNamedAndLeavesTheReportScriptAlone) {
     for (int version : {3, 5}) {
         ProgramVariantScope variant(VariantFor(version));
         electiongen::Election election = electiongen::ElectionFromJson(Description("minimal"));
         const std::string whole = GzipOf(election, version);
         TempDir dir;
+        const std::string path = (dir / "election.dld").string();
         const fs::path script = dir / "tabscript.tso";
         WriteFileBytes(script, "previous election's script");
         for (std::size_t cut = 0; cut < whole.size(); ++cut) {
-            WriteFileBytes(dir / "election.dld", whole.substr(0, cut));
+            WriteFileBytes(path, whole.substr(0, cut));
+            const std::string expected = "The election download file " + path + (cut == 0 ? " is empty" : " is cut short");
             CDownloadData data(script.string());
-            std::string error = ErrorOf([&] { data.ReadFile((dir / "election.dld").string()); });
-            ASSERT_EQ(error, "Internal Error") << "version " << version << ", cut at " << cut << " of " << whole.size();
+            ASSERT_EQ(ErrorOf([&] { data.ReadFile(path); }), expected)
+                << "version " << version << ", cut at " << cut << " of " << whole.size();
+            // The header alone, from the same small file: zlib reads it ahead whole.
+            if (cut % 16 == 0 || cut + 8 >= whole.size()) {
+                ASSERT_EQ(ErrorOf([&] { CDownloadData::ReadHeaderFile(path); }), expected) << "header, cut at " << cut;
+            }
         }
         EXPECT_EQ(ReadFileBytes(script), "previous election's script");
         EXPECT_EQ(FolderEntries(dir.path()), (std::vector<std::string>{"election.dld", "tabscript.tso"}));
+    }
+}
+
+// A bit flipped anywhere in the gzip file: the download is damaged (or, where
+// the flip makes the gzip header claim more than the file holds, cut short),
+// or no longer a gzip file at all ("Unrecognized DLD"), or read unharmed where
+// the flip changes nothing that the data depends on (the gzip tool agrees).
+TEST(DownloadDataTest, ABitFlippedAnywhereIsNamedOrHarmless) {
+    for (int version : {3, 5}) {
+        ProgramVariantScope variant(VariantFor(version));
+        const std::string whole = GzipOf(electiongen::ElectionFromJson(Description("minimal")), version);
+        TempDir dir;
+        const std::string path = (dir / "election.dld").string();
+        const std::string damaged = "The election download file " + path + " is damaged";
+        const std::string cutShort = "The election download file " + path + " is cut short";
+        WriteFileBytes(dir / "whole.dld", whole);
+        std::map<std::string, int> seen;
+        // Every byte of the gzip header and trailer, every seventh in between.
+        for (std::size_t at = 0; at < whole.size(); at += (at < 16 || at + 16 >= whole.size()) ? 1 : 7) {
+            std::string bytes = whole;
+            bytes[at] = static_cast<char>(bytes[at] ^ (1 << (at % 8)));
+            WriteFileBytes(path, bytes);
+            CDownloadData data((dir / "tabscript.tso").string());
+            const std::string error = ErrorOf([&] { data.ReadFile(path); });
+            ++seen[error];
+            if (at < 2) {
+                EXPECT_EQ(error, "Unrecognized DLD") << "flip at " << at;
+            } else if (error == "no error") {
+                EXPECT_EQ(GunzipWithTool(path), GunzipWithTool((dir / "whole.dld").string())) << "flip at " << at;
+            } else {
+                EXPECT_TRUE(error == damaged || error == cutShort) << error << ", flip at " << at;
+            }
+        }
+        EXPECT_GT(seen[damaged], static_cast<int>(whole.size()) / 14) << "version " << version;
     }
 }
 

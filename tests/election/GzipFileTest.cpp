@@ -180,10 +180,10 @@ TEST(GzipFileTest, WriteFailuresAreNeverReportedAsSuccess) {
 
 TEST(GzipFileTest, AStreamCutBeforeItsEndIsAShortFile) {
     TempDir dir;
-    std::string whole = (dir / "whole.dld").string();
+    std::string wholePath = (dir / "whole.dld").string();
     std::string bytes = Pattern(5000);
-    WriteGzip(whole, bytes);
-    std::string compressed = ReadFileBytes(whole);
+    WriteGzip(wholePath, bytes);
+    std::string compressed = ReadFileBytes(wholePath);
 
     // Cut inside the data, and inside the 8-byte trailer after all the data.
     for (std::size_t cut : {compressed.size() / 2, compressed.size() - 8, compressed.size() - 1}) {
@@ -198,5 +198,25 @@ TEST(GzipFileTest, AStreamCutBeforeItsEndIsAShortFile) {
                   }),
                   "Internal Error")
             << "cut at " << cut;
+        EXPECT_EQ(file.GetFault(), CGzipFile::Fault::cutShort);
+        // Closed after the first bytes: zlib has read ahead to the cut, and the
+        // close says so (never "disk full", which is for writing).
+        CGzipFile early(path, kReadBinary);
+        ASSERT_EQ(early.Read(buffer.data(), 4), 4u);
+        EXPECT_EQ(ErrorOf([&] { early.Close(); }), "Internal Error") << "cut at " << cut;
+        EXPECT_EQ(early.GetFault(), CGzipFile::Fault::cutShort);
     }
+
+    // A flipped byte of the data or of its check value: damaged.
+    for (std::size_t at : {compressed.size() / 2, compressed.size() - 8}) {
+        std::string bytes = compressed;
+        bytes[at] = static_cast<char>(bytes[at] ^ 0x04);
+        std::string path = (dir / ("flip" + std::to_string(at))).string();
+        WriteFileBytes(path, bytes);
+        CGzipFile file(path, kReadBinary);
+        EXPECT_EQ(file.CheckRest(), CGzipFile::Fault::damaged) << "flip at " << at;
+    }
+    CGzipFile whole(wholePath, kReadBinary);
+    EXPECT_EQ(whole.CheckRest(), CGzipFile::Fault::none);
+    EXPECT_TRUE(whole.ReachedEnd());
 }

@@ -229,6 +229,10 @@ TEST(ResultsAccumulator, FailedFileAsksTheOfficialAndCancelLeavesEverythingZero)
         {"write-in past its issue's places",
          {BallotSpec(1, {1, 0, 0, 0, 0}), BallotSpec(1, {1, 0, 0, 0, 0}, {{"X", 0, 3, 0}})},
          ExampleHeader(), "Internal Error"},
+        // Slot 1 is the second candidate's: the upload would count it as a vote for him.
+        {"write-in on a candidate's position",
+         {BallotSpec(1, {1, 0, 0, 0, 0}), BallotSpec(1, {0, 0, 0, 0, 0}, {{"X", 0, 1, 0}})},
+         ExampleHeader(), "Internal Error"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

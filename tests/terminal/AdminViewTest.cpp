@@ -335,6 +335,21 @@ TEST_F(AdminViewTest, LoadingTheElectionFromTheMedium) {
     }
 }
 
+// A protected count above 2^31 goes into the audit log and onto the screen
+// as the unsigned number it is.
+TEST_F(AdminViewTest, AProtectedCountAbove2To31IsAuditedUnsigned) {
+    SetDword(kTerminalKey, "ProtCounter", 4294967295u);
+    PutDownloadOnMedium();
+    Started();
+    CAdminView* view = EnterAdmin();
+    ASSERT_TRUE(Doc().IsElectionOpen());
+    EXPECT_EQ(view->m_strProtectedCount, "4294967295");
+    view->OnSetForElection();
+    EXPECT_EQ(AuditTexts(CRedundantRecordFile::mainCopy).back(),
+              "Set for election with: Protected Count - 4294967295, Public Count - 0");
+    Doc().CloseElection();
+}
+
 TEST_F(AdminViewTest, ACorruptDownloadLetsTheOfficialLeaveOrShutDown) {
     for (int answer : {IDOK, IDCANCEL}) {
         SCOPED_TRACE(answer == IDOK ? "OK" : "Cancel");
@@ -356,6 +371,72 @@ TEST_F(AdminViewTest, ACorruptDownloadLetsTheOfficialLeaveOrShutDown) {
         EXPECT_TRUE(boxes.empty());                       // not the fatal path
         EXPECT_EQ(ErrorLog().find("Error opening"), std::string::npos);  // not logged
         EXPECT_FALSE(fs::exists(work / "media" / "election.brs"));
+    }
+}
+
+// A download that is empty, cut short or damaged is named with words that say
+// so, where the official sees the load fail: in the load's question when the
+// header's reading already meets the fault (a small file is read ahead whole),
+// in Build Election's box when the fault lies behind the header.
+TEST_F(AdminViewTest, ADamagedDownloadIsNamedWhereTheLoadFails) {
+    auto download = [](const char* sample) {
+        return electiongen::EncodeDownload(
+            electiongen::LoadDescription(testsupport::SourcePath(std::string("tools/elections/") + sample).string()), 3);
+    };
+    auto flipped = [](std::string bytes, std::size_t at) {
+        bytes[at] = static_cast<char>(bytes[at] ^ 0x10);
+        return bytes;
+    };
+    const std::string small = electiongen::GzipCompress(download("minimal.json"));
+    const std::string payload = download("general.json");  // its tables reach far beyond what the header's read takes in
+    const std::string large = electiongen::GzipCompress(payload);
+
+    const std::string file = work.folder() + "media/election.dld";
+    const std::string empty = "The election download file " + file + " is empty";
+    const std::string cutShort = "The election download file " + file + " is cut short";
+    const std::string damaged = "The election download file " + file + " is damaged";
+    auto atLoad = [](const std::string& words) {
+        return std::vector<std::string>{"Error opening the election:\n" + words +
+                                        "\n\nPress OK to exit or CANCEL to shutdown."};
+    };
+    auto atBuild = [](const std::string& words) {
+        return std::vector<std::string>{"Error Building election: " + words, "Build Election Failed."};
+    };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<std::string> questions, boxes;
+    };
+    const Case cases[] = {
+        {"empty", "", atLoad(empty), {}},
+        {"cut inside the gzip header", small.substr(0, 5), atLoad(cutShort), {}},
+        {"cut inside the compressed data", small.substr(0, small.size() / 2), atLoad(cutShort), {}},
+        {"cut inside the trailer", small.substr(0, small.size() - 3), atLoad(cutShort), {}},
+        {"check value flipped", flipped(small, small.size() - 8), atLoad(damaged), {}},
+        {"compressed byte flipped", flipped(small, small.size() / 2), atLoad(damaged), {}},
+        {"large, cut inside the compressed data", large.substr(0, large.size() * 3 / 4),
+         atLoad("Build Database Failed"), atBuild(cutShort)},
+        {"large, check value flipped", flipped(large, large.size() - 8), atLoad("Build Database Failed"),
+         atBuild(damaged)},
+        {"large, compressed byte flipped", flipped(large, large.size() * 3 / 4), atLoad("Build Database Failed"),
+         atBuild(damaged)},
+        {"tables cut before compressing", electiongen::GzipCompress(payload.substr(0, payload.size() / 2)),
+         atLoad("Build Database Failed"), atBuild(cutShort)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FreshMedium();
+        testsupport::WriteFileBytes(work / "media" / "label.txt", "TEST\n");
+        testsupport::WriteFileBytes(file, c.bytes);
+        Started();
+        answers = {IDOK};
+        questions.clear();
+        boxes.clear();
+        EnterAdmin();
+        EXPECT_FALSE(Doc().IsElectionOpen());
+        EXPECT_EQ(questions, c.questions);
+        EXPECT_EQ(boxes, c.boxes);
+        EXPECT_EQ(app->GetViewState(), CCastwellApp::kClosed);
     }
 }
 

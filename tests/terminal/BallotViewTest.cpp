@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QTimer>
 
+#include "OpenElectionFixture.h"
+#include "TouchInput.h"
 #include "VotingFixture.h"
 #include "ballot/Ballot.h"
 #include "ballot/ButtonElement.h"
@@ -23,8 +25,15 @@ QPoint Centre(const RECT& r) {
 class BallotViewTest : public VotingTest {
 protected:
     // The voter's ballot on the screen, with write-ins of lines lines.
-    CBallotView& OpenBallot(int lines = 1) {
+    CBallotView& OpenBallot(int lines = 1, bool onScreen = false) {
         PollsOpen();
+        if (onScreen) {
+            // At the kiosk size before the ballot is laid out for it, so
+            // that touches through the window system land where it is drawn.
+            app->GetMainFrame()->showNormal();
+            app->GetMainFrame()->setGeometry(0, 0, 1024, 768);
+            QCoreApplication::processEvents();
+        }
         if (lines != 1) {
             Doc().GetDatabase()->Execute("UPDATE [Issue] SET [ConsiderationGranularity] = " + std::to_string(lines));
         }
@@ -270,5 +279,58 @@ TEST_F(BallotViewTest, AfterTheDialogOnlyARecordedBallotEjectsAndAFailedEjectIsF
         EXPECT_EQ(reader.Count("EjectCard") - ejects, c.failEject ? 2 : 1);
         EXPECT_EQ(AuditTexts().back() == c.error, c.failEject);
         app->GetDocument()->CloseElection();
+    }
+}
+
+// The record button is the one the dialog's message tells the voter to
+// touch: on a ballot without a mark the election's caption for casting it
+// blank, the usual caption on a marked ballot and where the election gives
+// no blank caption.
+TEST_F(BallotViewTest, TheRecordButtonIsTheOneTheMessageNames) {
+    struct Case {
+        const char* name;
+        bool marked;
+        bool blankCaption;  // the election has a caption for casting a blank ballot
+        const char* caption;
+        bool named;  // the message names the caption
+    };
+    const Case cases[] = {
+        {"blank ballot", false, true, "Cast Blank Ballot", true},
+        {"marked ballot", true, true, "Record Vote", true},
+        {"blank ballot, no blank caption", false, false, "Record Vote", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CBallotView& view = OpenBallot(1, true);
+        if (!c.blankCaption)
+            Doc().GetDatabase()->Execute("UPDATE [Castwell Text] SET [RVD_NoVotesRecordButtonText] = ''");
+        if (c.marked) {
+            CIssue& mayor = *Ballot().GetIssue(0, 0);
+            Ballot().TurnPage(mayor.page);
+            view.repaint();
+            testsupport::Touch(view, Centre(mayor.GetConsideration(0)->rect));
+            ASSERT_EQ(mayor.GetConsideration(0)->GetState(), 1);
+        }
+        Ballot().TurnPage(Ballot().GetLastPage());
+        view.repaint();
+
+        std::string caption, message;
+        QTimer answer;
+        answer.setInterval(5);
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            auto* dialog = dynamic_cast<CRecordVoteDlg*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            answer.stop();
+            caption = WordsOf(dialog->GetRecordButton()->text);
+            message = WordsOf(dialog->GetMessage());
+            testsupport::Touch(*dialog, Centre(dialog->GetReviewButton()->rect));
+        });
+        answer.start();
+        testsupport::Touch(view, Centre(Ballot().navBar->nextButton->rect));
+        ASSERT_FALSE(answer.isActive()) << "the record dialog did not open";
+        EXPECT_EQ(caption, c.caption);
+        EXPECT_EQ(message.find(c.caption) != std::string::npos, c.named) << message;
+        EXPECT_EQ(app->GetViewState(), CCastwellApp::kBallot) << app->GetLastError();
     }
 }

@@ -6,6 +6,7 @@
 
 #include "OpenElectionFixture.h"
 #include "RecordingWaveDevice.h"
+#include "TouchInput.h"
 #include "terminal/AudiraDlg.h"
 #include "terminal/audio/AudioBallot.h"
 #include "ballot/ButtonElement.h"
@@ -209,6 +210,51 @@ TEST_F(LanguagePartyTest, AnOpenPrimaryWithoutPartyBallotsGoesOnWithTheCardsBall
     }
     EXPECT_EQ(reader.Count("EjectCard"), 1);  // the audio ballot's end
 }
+
+// Party ballots whose party has no text in the language the voter chose are
+// offered under the text of the election's default language, party by
+// party: the voter chooses, and no party's ballot is given without a choice.
+class PartyTextFallbackTest : public LanguagePartyTest,
+                              public ::testing::WithParamInterface<std::map<int, std::vector<std::string>>> {};
+
+TEST_P(PartyTextFallbackTest, APartyWithoutTextInTheVotersLanguageIsOfferedInTheDefaultLanguage) {
+    ElectionSketch sketch = Sketch({"en", "es"}, 3);
+    sketch.partyTextOmitted = GetParam();
+    PollsOpen(sketch);
+    app->forceOpenPrimary = true;
+    // At the kiosk size before the screens are laid out, touched through the
+    // window system.
+    app->GetMainFrame()->showNormal();
+    app->GetMainFrame()->setGeometry(0, 0, 1024, 768);
+    QCoreApplication::processEvents();
+
+    InsertVoterCard(0x01);
+    CLangSelView* languages = Active<CLangSelView>();
+    ASSERT_NE(languages, nullptr) << app->GetLastError();
+    testsupport::Touch(*languages, CentreOf(*languages->LanguageButtons()[1]));
+    ASSERT_EQ(app->GetLanguageId(), 2);
+    testsupport::Touch(*languages, CentreOf(*languages->StartButton()));
+    ASSERT_EQ(app->GetViewState(), CCastwellApp::kPartyChoice) << "ballot " << app->GetBallotId() << " given";
+    COpenPrimView* parties = Active<COpenPrimView>();
+    ASSERT_NE(parties, nullptr) << app->GetLastError();
+    ASSERT_EQ(parties->Buttons().size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(WordsOf(parties->Buttons()[i]->text), "Party " + std::to_string(i + 1));
+        EXPECT_EQ(parties->PartyIds()[i], i + 1);
+    }
+
+    AnswerModal(IDOK);
+    testsupport::Touch(*parties, CentreOf(*parties->Buttons()[1]));
+    EXPECT_EQ(app->GetViewState(), CCastwellApp::kInstructions) << app->GetLastError();
+    EXPECT_EQ(app->GetPartyId(), 2);
+    EXPECT_EQ(app->GetBallotId(), 2);
+    EXPECT_EQ(app->GetLanguageId(), 2);
+}
+
+// By party: the languages in which the download carries no text of it.
+INSTANTIATE_TEST_SUITE_P(Omitted, PartyTextFallbackTest,
+                         ::testing::Values(std::map<int, std::vector<std::string>>{{1, {"es"}}, {2, {"es"}}, {3, {"es"}}},
+                                           std::map<int, std::vector<std::string>>{{1, {"es"}}, {2, {"es"}}}));
 
 TEST_F(LanguagePartyTest, ProceedWithoutABallotForThePartyReleasesTheCard) {
     PollsOpen(Sketch({"en"}, 2));

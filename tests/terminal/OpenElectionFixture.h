@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <functional>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,8 @@ struct ElectionSketch {
     int parties = 0;            // parties P1..Pn, one party ballot each (boundaries carry the party)
     std::string contests;       // JSON array body of the nonpartisan contests; one plain contest by default
     std::string extra;          // further top-level members, with a leading comma
+    // By party number: the languages in which the download carries no text of the party.
+    std::map<int, std::vector<std::string>> partyTextOmitted;
 };
 
 inline ElectionSketch Sketch(std::vector<std::string> codes, int parties = 0, std::string contests = {},
@@ -119,7 +122,14 @@ inline std::string ElectionJson(const ElectionSketch& sketch) {
     for (int p = 1; p <= sketch.parties; ++p) {
         json += std::string(p > 1 ? ", " : "") + R"({ "id": )" + std::to_string(p) + R"(, "code": "P)" +
                 std::to_string(p) + R"(", "name": "Party )" + std::to_string(p) + R"(", "sequence": )" +
-                std::to_string(p) + " }";
+                std::to_string(p);
+        if (auto omitted = sketch.partyTextOmitted.find(p); omitted != sketch.partyTextOmitted.end()) {
+            json += R"(, "omitText": [)";
+            for (std::size_t i = 0; i < omitted->second.size(); ++i)
+                json += std::string(i ? ", " : "") + "\"" + omitted->second[i] + "\"";
+            json += "]";
+        }
+        json += " }";
     }
     json += "],\n  \"contests\": [";
     json += sketch.contests.empty()

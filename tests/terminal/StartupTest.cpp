@@ -74,25 +74,64 @@ TEST_F(StartupTest, KeepsStoredPrinterSettingsAndOpensTheReaderlessMode) {
     EXPECT_EQ(app.GetViewState(), CCastwellApp::kClosed);
 }
 
+// Every refused start: the fatal-error box keeps its text, while the last
+// error (the error details) and ZTK.err carry the cause, naming the setting;
+// and the settings file is left byte for byte as it was, though a start that
+// goes through writes the printer settings' defaults into it.
 TEST_F(StartupTest, EveryStartupFailureIsLoggedShownAndTakesTheShutdownPath) {
-    const std::string missing = "Error loading registry data: #2";
+    const std::string loading = "Error loading registry data: ";
+    const auto storeFile = [] { return std::filesystem::path(RegistryRootFolder()) / "HKEY_LOCAL_MACHINE.json"; };
+    // The store's file with one value's JSON replaced.
+    const auto storeValue = [storeFile](const std::string& key, const std::string& name, const char* json) {
+        nlohmann::ordered_json hive = nlohmann::ordered_json::parse(testsupport::ReadFileBytes(storeFile()));
+        hive[key][name] = nlohmann::ordered_json::parse(json);
+        testsupport::WriteFileBytes(storeFile(), hive.dump(2));
+    };
     const std::vector<StartupCase> cases = {
-        {"SysDir", [](ReaderCalls&, const auto&) { DeleteValue(kProductKey, "SysDir"); }, missing},
-        {"MainDir", [](ReaderCalls&, const auto&) { DeleteValue(kProductKey, "MainDir"); }, missing},
-        {"DefDir", [](ReaderCalls&, const auto&) { DeleteValue(kProductKey, "DefDir"); }, missing},
-        {"CardComPort", [](ReaderCalls&, const auto&) { DeleteValue(kProductKey, "CardComPort"); }, missing},
-        {"ProtCounter", [](ReaderCalls&, const auto&) { DeleteValue(kTerminalKey, "ProtCounter"); }, missing},
+        {"SysDir", [](ReaderCalls&, const auto&) { DeleteValue(kProductKey, "SysDir"); },
+         loading + "#2 - the setting SysDir is missing"},
+        {"MainDir", [](ReaderCalls&, const auto&) { DeleteValue(kProductKey, "MainDir"); },
+         loading + "#2 - the setting MainDir is missing"},
+        {"DefDir", [](ReaderCalls&, const auto&) { DeleteValue(kProductKey, "DefDir"); },
+         loading + "#2 - the setting DefDir is missing"},
+        {"CardComPort", [](ReaderCalls&, const auto&) { DeleteValue(kProductKey, "CardComPort"); },
+         loading + "#2 - the setting CardComPort is missing"},
+        {"ProtCounter", [](ReaderCalls&, const auto&) { DeleteValue(kTerminalKey, "ProtCounter"); },
+         loading + "#2 - the setting ProtCounter is missing"},
         {"sub-key",
-         [](ReaderCalls&, const auto&) {
+         [storeFile](ReaderCalls&, const auto&) {
              // No "Vurododazu Castwell" at all: take it out of the store's file.
-             const auto file = std::filesystem::path(RegistryRootFolder()) / "HKEY_LOCAL_MACHINE.json";
-             nlohmann::json hive = nlohmann::json::parse(testsupport::ReadFileBytes(file));
+             nlohmann::json hive = nlohmann::json::parse(testsupport::ReadFileBytes(storeFile()));
              ASSERT_EQ(hive.erase(kTerminalKey), 1u);
-             testsupport::WriteFileBytes(file, hive.dump());
+             testsupport::WriteFileBytes(storeFile(), hive.dump());
          },
-         missing},
+         loading + "#2 - the key " + kTerminalKey + " is missing"},
         {"long DefDir", [](ReaderCalls&, const auto&) { SetString(kProductKey, "DefDir", std::string(299, 'd')); },
-         "Error loading registry data: #234"},
+         loading + "#234 - the setting DefDir is longer than 255 characters"},
+        {"ProtCounter \"abc\"", [](ReaderCalls&, const auto&) { SetString(kTerminalKey, "ProtCounter", "abc"); },
+         loading + "#1629 - the setting ProtCounter is stored as a string, not as a DWORD"},
+        {"ProtCounter of 2 bytes", [](ReaderCalls&, const auto&) { SetValue(kTerminalKey, "ProtCounter", REG_BINARY, {1, 2}); },
+         loading + "#13 - the setting ProtCounter is 2 bytes long, not the 4 bytes of a DWORD"},
+        {"ProtCounter 2^32",
+         [storeValue](ReaderCalls&, const auto&) {
+             storeValue(kTerminalKey, "ProtCounter", R"({"type": "REG_DWORD", "data": 4294967296})");
+         },
+         "damaged ProtCounter"},
+        {"SysDir as a DWORD", [](ReaderCalls&, const auto&) { SetDword(kProductKey, "SysDir", 7); },
+         loading + "#1629 - the setting SysDir is stored as a DWORD, not as a string"},
+        {"PrinterComPort as a DWORD", [](ReaderCalls&, const auto&) { SetDword(kProductKey, "PrinterComPort", 1); },
+         loading + "#1629 - the setting PrinterComPort is stored as a DWORD, not as a string"},
+        {"PrintReverse as a string", [](ReaderCalls&, const auto&) { SetString(kProductKey, "PrintReverse", "1"); },
+         loading + "#1629 - the setting PrintReverse is stored as a string, not as binary data"},
+        {"PrintReverse of 5 bytes",
+         [](ReaderCalls&, const auto&) { SetValue(kProductKey, "PrintReverse", REG_BINARY, {1, 0, 0, 0, 0}); },
+         loading + "#234 - the setting PrintReverse is longer than 4 bytes"},
+        {"damaged settings file",
+         [storeFile](ReaderCalls&, const auto&) {
+             const std::string text = testsupport::ReadFileBytes(storeFile());
+             testsupport::WriteFileBytes(storeFile(), text.substr(0, text.size() / 2));
+         },
+         "damaged file"},
         {"com1", [](ReaderCalls&, const auto&) { SetString(kProductKey, "CardComPort", "com1"); },
          "Invalid card reader port"},
         {"COM5", [](ReaderCalls&, const auto&) { SetString(kProductKey, "CardComPort", "COM5"); },
@@ -117,13 +156,29 @@ TEST_F(StartupTest, EveryStartupFailureIsLoggedShownAndTakesTheShutdownPath) {
             if (shutdownZero)
                 SetDword(kProductKey, "Shutdown", 0);
             c.breakIt(caseReader, work);
+            const std::string store = testsupport::ReadFileBytes(storeFile());
+            const std::string file = storeFile().string();
+            std::string error = c.error;
+            if (error == "damaged ProtCounter")
+                error = loading + "#1015 - the setting ProtCounter is damaged in the settings file " + file;
+            const bool damagedFile = error == "damaged file";
+            if (damagedFile)
+                error = loading + "#1015 - the settings file " + file + " is damaged";
 
             EXPECT_FALSE(MakeApp().InitInstance(false));
-            EXPECT_EQ(app->GetLastError(), c.error);
-            EXPECT_EQ(ErrorLog(), "03/07/02 14:05.09 - " + c.error + "\n");
+            EXPECT_EQ(app->GetLastError(), damagedFile ? "Error reading the shutdown setting: Failed to open registry entry " +
+                                                             kProductKey + " because the settings file " + file +
+                                                             " is damaged"
+                                                       : error);
+            std::string log = "03/07/02 14:05.09 - " + error + "\n";
+            // Without a readable Shutdown value the program ends, the computer stays on.
+            if (damagedFile)
+                log += "03/07/02 14:05.09 - " + app->GetLastError() + "\n";
+            EXPECT_EQ(ErrorLog(), log);
             EXPECT_EQ(boxes, std::vector<std::string>{kFatalBox});
-            EXPECT_EQ(shutdowns, shutdownZero ? 0 : 1);
-            EXPECT_EQ(programExits, shutdownZero ? 1 : 0);
+            EXPECT_EQ(shutdowns, shutdownZero || damagedFile ? 0 : 1);
+            EXPECT_EQ(programExits, shutdownZero || damagedFile ? 1 : 0);
+            EXPECT_TRUE(testsupport::ReadFileBytes(storeFile()) == store) << "the settings file was written";
             app.reset();
             SetCardCalls(&reader);
         }
@@ -155,7 +210,7 @@ TEST_F(StartupTest, AStartupFailureWithAnUnwritableLogIsStillShownAndShutsDown) 
     TestApp& app = MakeApp();
     app.SetWorkingFolder(work.folder() + "no-such-folder");
     EXPECT_FALSE(app.InitInstance(false));
-    EXPECT_EQ(app.GetLastError(), "Error loading registry data: #2");
+    EXPECT_EQ(app.GetLastError(), "Error loading registry data: #2 - the setting SysDir is missing");
     EXPECT_EQ(boxes, std::vector<std::string>{kFatalBox});
     EXPECT_EQ(shutdowns, 1);
 }
@@ -194,6 +249,20 @@ TEST_F(StartupTest, TheProtectedCounterGrowsByOneAndSurvivesARestart) {
     CCastwellApp reader2;
     ASSERT_TRUE(reader2.LoadRegistrySettings());
     EXPECT_EQ(reader2.GetProtectedCount(), 43);
+}
+
+// The counter is a 32-bit unsigned number: above 2^31 it is shown as it
+// stands, and at its top it stays there.
+TEST_F(StartupTest, TheProtectedCounterAbove2To31IsUnsigned) {
+    SetDword(kTerminalKey, "ProtCounter", 4294967294u);
+    TestApp& app = Started();
+    EXPECT_EQ(app.GetProtectedCount(), 4294967294u);
+    auto* view = dynamic_cast<CClosedPollView*>(app.GetMainFrame()->GetActiveView());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->ControlText(CClosedPollView::IDC_PROTECTED_COUNT), "4294967294");
+    EXPECT_EQ(app.IncrementProtectedCounter(), 4294967295u);
+    EXPECT_EQ(app.IncrementProtectedCounter(), 4294967295u);
+    EXPECT_EQ(GetValue(kTerminalKey, "ProtCounter").second, (std::vector<std::uint8_t>{0xFF, 0xFF, 0xFF, 0xFF}));
 }
 
 TEST_F(StartupTest, AFailedCounterWriteIsAFatalErrorWithItsCode) {

@@ -91,6 +91,11 @@ public:
     bool ballotFound = true;
     int lookUps = 0;
 
+    // Room for every ballot while the test gives the election's answers.
+    CBallotStorageCheck::Finding CheckBallotStorage() const override {
+        return openElection ? CCastwellApp::CheckBallotStorage() : CBallotStorageCheck::Finding{};
+    }
+
 protected:
     int ElectionLanguageCount() const override {
         return openElection ? CCastwellApp::ElectionLanguageCount() : languages;

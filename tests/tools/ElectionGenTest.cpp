@@ -116,6 +116,7 @@ TEST(ElectionGenDescriptionTest, MistakesInADescriptionAreNamed) {
         {"no Windows-1252 form", "/contests/0/title", "市長", "no Windows-1252 form"},
         {"no languages", "/languages", nlohmann::json::array(), "language"},
         {"unknown kind", "/contests/0/kind", "ranked", "ranked"},
+        {"a party's text left out in an unknown language", "/parties/0/omitText", nlohmann::json::array({"xx"}), "xx"},
     };
     for (const auto& c : cases) {
         nlohmann::json d = MinimalDescription();

@@ -1,12 +1,18 @@
 // Every screen and dialog of the three programs on every sample election, in
 // every language, as drawn at the kiosk size of 1024 x 768: the pictures
-// left in build/artifacts/screens/<sample>/ must read well.
+// left in build/artifacts/screens/<sample>/ must read well. Windows of the
+// test's own show what the check sees of a text cut off.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QDialog>
+#include <QFontMetrics>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLabel>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -15,6 +21,7 @@
 #include <vector>
 
 #include "PictureJson.h"
+#include "ScreenCapture.h"
 #include "TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -24,6 +31,8 @@ namespace {
 using picturejson::Box;
 using picturejson::BoxOf;
 using picturejson::ReadJson;
+using ::testing::IsEmpty;
+using ::testing::UnorderedElementsAre;
 
 // A voter reads the election's texts at this size or larger.
 constexpr double kVoterPoints = 18.0;
@@ -67,6 +76,7 @@ bool HasPartyBallots(const std::string& sample) {
 struct Text {
     std::string text;
     Box ink, line;
+    Box uncovered;        // the ink where no window over it covers it
     double points;
     bool squeezed, clipped;
     bool scrolls;         // a row of a list or an edit's text, which scroll within their box
@@ -79,12 +89,13 @@ std::vector<Text> TextsOf(const QJsonObject& picture) {
     std::vector<Text> texts;
     for (const QJsonValue& value : picture["texts"].toArray()) {
         const QJsonObject t = value.toObject();
-        Text text{t["text"].toString().toStdString(), BoxOf(t["ink"]), BoxOf(t["line"]), t["points"].toDouble(),
+        Text text{t["text"].toString().toStdString(), BoxOf(t["ink"]), BoxOf(t["line"]), {}, t["points"].toDouble(),
                   t["squeezed"].toBool(), t["clipped"].toBool(), t["scrolls"].toBool(),
                   t["element"].toString().toStdString(),
                   {}, t["within"].toArray().contains(QStringLiteral("keyboard"))};
         if (t.contains("elementBox"))
             text.elementBox = BoxOf(t["elementBox"]);
+        text.uncovered = t.contains("uncovered") ? BoxOf(t["uncovered"]) : text.ink;
         texts.push_back(text);
     }
     return texts;
@@ -103,22 +114,27 @@ bool IsVoterText(const Text& t) {
     return t.element == "text" || t.element == "button";
 }
 
-void CheckPicture(const std::string& name, const QJsonObject& picture) {
-    SCOPED_TRACE(name);
+// What is wrong with one picture, a line for each fault.
+std::vector<std::string> FaultsOf(const QJsonObject& picture) {
+    std::vector<std::string> faults;
     const std::vector<Text> texts = TextsOf(picture);
     const bool voter = picture["voterScreen"].toBool();
     std::map<std::pair<double, double>, std::vector<const Text*>> captions;  // by button
     for (std::size_t i = 0; i < texts.size(); ++i) {
         const Text& t = texts[i];
-        EXPECT_EQ(t.text.find("@precinct"), std::string::npos) << "a raw token: " << t.text;
-        EXPECT_FALSE(t.squeezed) << "squeezed: " << t.text;
-        EXPECT_TRUE(!t.clipped || t.scrolls) << "clipped: " << t.text;
-        if (voter && IsVoterText(t)) {
-            EXPECT_GE(t.points + 0.05, kVoterPoints) << "too small for a voter: " << t.text;
-        }
-        for (std::size_t j = 0; j < i; ++j)
+        if (t.text.find("@precinct") != std::string::npos)
+            faults.push_back("a raw token: " + t.text);
+        if (t.squeezed)
+            faults.push_back("squeezed: " + t.text);
+        if (t.clipped && !t.scrolls)
+            faults.push_back("clipped: " + t.text);
+        if (voter && IsVoterText(t) && t.points + 0.05 < kVoterPoints)
+            faults.push_back("too small for a voter: " + t.text);
+        for (std::size_t j = 0; j < i; ++j) {
             // More than a pixel of ink in common: anti-aliased edges may touch.
-            EXPECT_FALSE(t.ink.Overlaps(texts[j].ink, 1.0)) << "\"" << t.text << "\" over \"" << texts[j].text << "\"";
+            if (t.uncovered.Overlaps(texts[j].uncovered, 1.0))
+                faults.push_back("\"" + t.text + "\" over \"" + texts[j].text + "\"");
+        }
         if (IsCaption(t))
             captions[{t.elementBox.left, t.elementBox.top}].push_back(&t);
     }
@@ -130,16 +146,57 @@ void CheckPicture(const std::string& name, const QJsonObject& picture) {
             line = line.United(t->line);
         }
         // Across, the ink; up and down, the lines' height, descenders included.
-        EXPECT_NEAR(ink.left + ink.Width() / 2, button.left + button.Width() / 2, kCentringPixels)
-            << "caption off the centre of its button: " << lines.front()->text;
-        EXPECT_NEAR(line.top + line.Height() / 2, button.top + button.Height() / 2, kCentringPixels)
-            << "caption off the middle of its button: " << lines.front()->text;
+        if (std::abs(ink.left + ink.Width() / 2 - (button.left + button.Width() / 2)) > kCentringPixels)
+            faults.push_back("caption off the centre of its button: " + lines.front()->text);
+        if (std::abs(line.top + line.Height() / 2 - (button.top + button.Height() / 2)) > kCentringPixels)
+            faults.push_back("caption off the middle of its button: " + lines.front()->text);
     }
+    return faults;
+}
+
+// A label at place in parent showing text from its top in 20-pixel type,
+// one line high where place gives no height.
+QLabel* FixtureLabel(QWidget& parent, const QString& text, QRect place) {
+    auto* label = new QLabel(text, &parent);
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPixelSize(20);
+    label->setFont(font);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    if (place.height() == 0)
+        place.setHeight(QFontMetrics(font).height());
+    label->setGeometry(place);
+    return label;
 }
 
 class ScreenPictures : public ::testing::TestWithParam<std::string> {};
 
 }  // namespace
+
+// A box stands over the main window. The main window's texts are looked at
+// where no box covers them: cut where the box hides the cut, it reads well;
+// cut beside the box, it does not; wholly under the box, it is not on the
+// screen. A line its own clip hides wholly is cut off in any window.
+TEST(ScreenPictureCheck, SeesCutTextsBesideABoxAndNoneUnderIt) {
+    QWidget main(nullptr, Qt::FramelessWindowHint);
+    main.setGeometry(0, 0, 1024, 768);
+    FixtureLabel(main, QStringLiteral("Cut where the box covers it"), QRect(100, 250, 210, 0));
+    FixtureLabel(main, QStringLiteral("Cut beside the box, past its edge"), QRect(650, 300, 150, 0));
+    FixtureLabel(main, QStringLiteral("Wholly under the box, cut"), QRect(350, 260, 100, 0));
+    FixtureLabel(main, QStringLiteral("Beside the box\nits second line"), QRect(100, 500, 300, 0));
+    main.show();
+    QDialog box(&main);
+    box.setModal(true);
+    box.setGeometry(300, 200, 400, 200);
+    FixtureLabel(box, QStringLiteral("In the box\nits lost line"), QRect(20, 120, 300, 0));
+    box.show();
+
+    testsupport::TempDir folder;
+    CScreenCapture capture(folder.path(), "fixture");
+    capture.Take({"fixture", "box", "", false});
+    EXPECT_THAT(FaultsOf(ReadJson(folder / "fixture-box.json")),
+                UnorderedElementsAre("clipped: Cut beside the box, past its edge", "clipped: its second line",
+                                     "clipped: its lost line"));
+}
 
 // The pictures of one sample: each screen the tour reaches is there, and on
 // each one no two texts overlap, none is squeezed or cut off, none shows a
@@ -163,7 +220,7 @@ TEST_P(ScreenPictures, EveryScreenReadsWell) {
             continue;
         EXPECT_TRUE(fs::exists(fs::path(entry.path()).replace_extension(".png")));
         screens.insert(entry.path().stem().string());
-        CheckPicture(entry.path().stem().string(), ReadJson(entry.path()));
+        EXPECT_THAT(FaultsOf(ReadJson(entry.path())), IsEmpty()) << entry.path().stem().string();
     }
     std::vector<std::string> expected = {
         "castwell-closed", "castwell-pin", "castwell-administrator-pre-election", "castwell-polls-open",

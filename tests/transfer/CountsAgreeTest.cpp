@@ -97,6 +97,22 @@ void CountBallot(const std::vector<Issue>& issues, const Row& row, Count& count)
     }
 }
 
+// Whether every count refuses the row: a ballot style the election lacks,
+// or a write-in outside its issue's write-in places (the slots after its
+// choices, as many as it allows).
+bool Refused(const std::vector<Issue>& issues, const Row& row) {
+    if (row.ballotStyle == kUnknownStyle)
+        return true;
+    for (const CBallotWriteIn& entry : row.writeIns) {
+        const Issue& issue = issues.at(static_cast<std::size_t>(entry.issueIndex));
+        const int choices = static_cast<int>(issue.considerations.size());
+        const int places = issue.writeInCandidate == -1 ? 0 : issue.maxSelections;
+        if (entry.slot < choices || entry.slot >= choices + places)
+            return true;
+    }
+    return false;
+}
+
 CBallotRecord MakeRecord(const std::vector<Issue>& issues, const Row& row) {
     CBallotRecord ballot;
     const bool voter = row.flags != 0;
@@ -186,6 +202,7 @@ TEST_F(CountsAgree, AccumulatedTablesPrintedReportAndHostTotals) {
         {"an accepted challenged voter", {{1}, {0}, {0}}, {{"Fay", 1, 3, 0}, {"Gee", 1, 3, 1}}, 2},
         {"a challenged voter not yet accepted", {{0}, {0, 1, 2}, {0}}, {}, 3},
         {"kept out, of a ballot style the election lacks", {{0}, {0}, {0}}, {}, 1, kUnknownStyle},
+        {"kept out, a challenged voter's write-in on a trustee's position", {{0}, {1}, {0}}, {{"Hal", 1, 0, 0}}, 3},
     };
     WriteFile(table);
     // The test ballots an official makes before the polls open.
@@ -212,25 +229,38 @@ TEST_F(CountsAgree, AccumulatedTablesPrintedReportAndHostTotals) {
         {"loaded: after the failure", {{0}, {1}, {1}}},
     };
     WriteFile(loaded, "VC3101 CB52001 DL1.brs");
+    // A damaged or foreign file: a write-in on a trustee's position, which
+    // the host would take for a vote for that trustee, ends it as well.
+    const std::vector<Row> foreign = {
+        {"foreign: one choice each", {{1}, {1}, {1}}},
+        {"foreign: a write-in on the third trustee's position", {{0}, {0}, {0}}, {{"Ivy", 1, 2, 0}}},
+        {"foreign: after the failure", {{0}, {0, 2}, {0}}},
+    };
+    WriteFile(foreign, "VC3102 CB52002 DL1.brs");
 
-    // The test's own count, file by file in name order as every count reads them.
+    // The test's own count, file by file in name order as every count reads
+    // them: a refused ballot ends its file, unless it is not counted, which
+    // every count passes over. Returns the ballots the upload sends.
     Count expected;
-    std::size_t sentFirst = 0, sentSecond = 0;
-    for (const Row& row : loaded) {
-        if (row.ballotStyle == kUnknownStyle)
-            break;
-        CountBallot(issues, row, expected);
-        ++sentFirst;
-    }
-    for (const std::vector<Row>* rows : std::vector<const std::vector<Row>*>{&table, &testBallots}) {
-        for (const Row& row : *rows) {
-            if (row.ballotStyle == kUnknownStyle)
-                continue;  // kept out: passed over by every count
-            ++sentSecond;
-            if (!(row.flags & CBallotRecord::kNotCounted))
-                CountBallot(issues, row, expected);
+    auto countFile = [&](const std::vector<const std::vector<Row>*>& parts) {
+        std::size_t sent = 0;
+        for (const std::vector<Row>* rows : parts) {
+            for (const Row& row : *rows) {
+                const bool counted = !(row.flags & CBallotRecord::kNotCounted);
+                if (Refused(issues, row)) {
+                    if (counted)
+                        return sent;
+                    continue;
+                }
+                ++sent;
+                if (counted)
+                    CountBallot(issues, row, expected);
+            }
         }
-    }
+        return sent;
+    };
+    const std::vector<std::size_t> sent = {countFile({&loaded}), countFile({&foreign}),
+                                           countFile({&table, &testBallots})};
     ASSERT_GT(expected.issues.at(issues[0].issueId).over, 0);
     ASSERT_GT(expected.issues.at(issues[1].issueId).over, 0);
 
@@ -249,8 +279,9 @@ TEST_F(CountsAgree, AccumulatedTablesPrintedReportAndHostTotals) {
     });
     ASSERT_EQ(report.Start(&f.doc, (printer / "report.txt").string(), false, options), IDOK);
     ASSERT_TRUE(report.Printed());
-    ASSERT_EQ(asked.size(), 1u);
+    ASSERT_EQ(asked.size(), 2u);
     EXPECT_NE(asked[0].find("Ballot 9 does not exits"), std::string::npos) << asked[0];
+    EXPECT_NE(asked[1].find("VC3102 CB52002 DL1.brs\nError: Internal Error"), std::string::npos) << asked[1];
     const std::vector<std::string>& lines = report.Lines();
 
     // 1. The accumulated tables.
@@ -329,12 +360,13 @@ TEST_F(CountsAgree, AccumulatedTablesPrintedReportAndHostTotals) {
         return IDOK;
     });
     ASSERT_EQ(upload.DoModal(), IDOK);
-    ASSERT_EQ(asked.size(), 1u);
+    ASSERT_EQ(asked.size(), 2u);
     EXPECT_NE(asked[0].find("Ballot 9 does not exist"), std::string::npos) << asked[0];
+    EXPECT_NE(asked[1].find("VC3102 CB52002 DL1.brs\nError: Internal Error"), std::string::npos) << asked[1];
     const auto entries = f.host.Entries();
-    ASSERT_EQ(entries.size(), 2u);  // "VC3101 CB52001 DL1.brs" sorts first
-    EXPECT_EQ(entries[0].ballots.size(), sentFirst);
-    EXPECT_EQ(entries[1].ballots.size(), sentSecond);
+    ASSERT_EQ(entries.size(), 3u);  // the loaded files sort first
+    for (std::size_t e = 0; e < entries.size(); ++e)
+        EXPECT_EQ(entries[e].ballots.size(), sent[e]) << e;
     std::vector<std::string> hostWriteIns;
     for (const auto& e : entries) {
         EXPECT_TRUE(e.problems.empty()) << e.problems.front();

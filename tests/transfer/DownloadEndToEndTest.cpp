@@ -113,7 +113,7 @@ TEST(DownloadEndToEnd, HostFailuresLeaveNoFileBehind) {
         std::string error;
     };
     const std::vector<Case> cases = {
-        {"N = 0", "data", {A::ZeroLength, "", 0, 0}, "Internal Error"},
+        {"N = 0", "data", {A::ZeroLength, "", 0, 0}, "cut short"},
         {"refused at the request", "request", {A::Refuse, "No election for you", 0, 0}, "No election for you"},
         {"refused at the confirmation", "confirm", {A::Refuse, "Try later", 0, 0}, "Try later"},
         {"refused with a text of 65,535 bytes", "confirm", {A::LongText, "", 0, 0}, std::string(1023, 'x')},  // as far as the error box shows
@@ -130,7 +130,9 @@ TEST(DownloadEndToEnd, HostFailuresLeaveNoFileBehind) {
         EXPECT_EQ(f.Download(), IDCANCEL);
         const auto texts = f.boxes.Texts();
         ASSERT_EQ(texts.size(), 2u);
-        EXPECT_TRUE(texts[0] == c.error) << texts[0].substr(0, 80) << " (" << texts[0].size() << " characters)";
+        // A download that arrives without its tables is named as the medium's file.
+        const std::string cutShort = "The election download file " + f.media.folder() + "election.dld is cut short";
+        EXPECT_TRUE(texts[0] == (c.error == "cut short" ? cutShort : c.error)) << texts[0].substr(0, 80) << " (" << texts[0].size() << " characters)";
         EXPECT_EQ(texts[1], "Transfer Failed");
         EXPECT_TRUE(f.MediaFiles().empty()) << f.MediaFiles().front();
         EXPECT_FALSE(fs::exists(f.PrinterPath()));

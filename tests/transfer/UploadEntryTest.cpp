@@ -183,6 +183,7 @@ TEST(UploadEntry, BallotsThatDoNotFitAreRefusedWhole) {
     const std::vector<Case> cases = {
         {"a ballot the election does not know", unknown, "Ballot 9 does not exist"},
         {"a write-in past its issue's places", Ballot({0, 0, 0, 0, 0}, {{"X", 0, 5, 0}}), "Internal Error"},
+        {"a write-in on a candidate's position", Ballot({0, 0, 0, 0, 0}, {{"X", 0, 2, 0}}), "Internal Error"},
         {"a write-in in an issue without write-ins", Ballot({0, 0, 0, 0, 0}, {{"X", 1, 2, 0}}), "Internal Error"},
         {"a write-in of an issue the ballot lacks", Ballot({0, 0, 0, 0, 0}, {{"X", 2, 0, 0}}), "Internal Error"},
     };

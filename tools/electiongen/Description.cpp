@@ -178,6 +178,14 @@ private:
         return texts;
     }
 
+    std::int32_t LanguageIdOf(const std::string& code) const {
+        for (const Language& language : m_e.languages) {
+            if (language.code == code)
+                return language.id;
+        }
+        Fail("unknown language " + code);
+    }
+
     // ---- header, layout, languages -------------------------------------
 
     void Languages() {
@@ -282,6 +290,11 @@ private:
                                       [&](const Language& lang) {
                                           return MakeRtf({Para(Ansi(Localized(text, lang)), false, false, kChoicePoints)});
                                       });
+            // Languages in which the host sends no text for the party.
+            for (const json& code : p.value("omitText", json::array())) {
+                const std::int32_t language = LanguageIdOf(code.get<std::string>());
+                std::erase_if(group.texts, [&](const Text& t) { return t.languageId == language; });
+            }
             if (p.contains("code"))
                 m_partyByCode[p["code"].get<std::string>()] = group.entry.id;
             m_partyTexts[group.entry.id] = p.contains("text") ? p["text"] : name;

@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPainter>
+#include <QPainterPath>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
@@ -62,6 +63,48 @@ bool SameSource(const CDrawnText& a, const CDrawnText& b) {
     return true;
 }
 
+// A window drawn over texts hides them where it covers them, and a text it
+// covers wholly is gone. One it covers in part is cut off, unless it is the
+// program's main window's: a dialog stands over the main window, but neither
+// may cut into another dialog or box the worker or voter is to read. The main
+// window's texts are looked at where no window covers them: one is cut off
+// where its own clip hid ink that no window over it covers.
+struct ShownText {
+    CDrawnText text;
+    bool inMainWindow;
+    QPainterPath over;  // the windows drawn over it
+};
+
+QPainterPath RectPath(const QRectF& rect) {
+    QPainterPath path;
+    path.addRect(rect);
+    return path;
+}
+
+void Cover(std::vector<ShownText>& texts, const QRectF& window) {
+    for (ShownText& shown : texts) {
+        if (!shown.inMainWindow && window.intersects(shown.text.ink))
+            shown.text.clipped = true;
+        shown.over = shown.over.united(RectPath(window));
+    }
+    std::erase_if(texts, [&](const ShownText& shown) { return window.contains(shown.text.ink); });
+}
+
+// The text as the screen shows it, with the box of its ink no window covers.
+struct SeenText {
+    CDrawnText text;
+    QRectF uncovered;
+};
+
+SeenText Seen(const ShownText& shown) {
+    SeenText seen{shown.text, shown.text.ink};
+    if (shown.over.intersects(shown.text.ink))
+        seen.uncovered = RectPath(shown.text.ink).subtracted(shown.over).boundingRect();
+    if (shown.inMainWindow && shown.text.clipped)
+        seen.text.clipped = !RectPath(shown.text.cut).subtracted(shown.over).isEmpty();
+    return seen;
+}
+
 // Runs of one source on one baseline, the next beginning where the last
 // ended, read as one line of text.
 bool ContinuesLine(const CDrawnText& line, const CDrawnText& run) {
@@ -69,17 +112,18 @@ bool ContinuesLine(const CDrawnText& line, const CDrawnText& run) {
            std::abs(run.line.left() - line.line.right()) < 2.0;
 }
 
-std::vector<CDrawnText> Lines(const std::vector<CDrawnText>& runs) {
-    std::vector<CDrawnText> lines;
-    for (const CDrawnText& run : runs) {
-        if (!lines.empty() && ContinuesLine(lines.back(), run)) {
-            CDrawnText& line = lines.back();
-            line.text += run.text;
-            line.ink = line.ink.united(run.ink);
-            line.line = line.line.united(run.line);
-            line.points = std::min(line.points, run.points);
-            line.squeezed = line.squeezed || run.squeezed;
-            line.clipped = line.clipped || run.clipped;
+std::vector<SeenText> Lines(const std::vector<SeenText>& runs) {
+    std::vector<SeenText> lines;
+    for (const SeenText& run : runs) {
+        if (!lines.empty() && ContinuesLine(lines.back().text, run.text)) {
+            CDrawnText& line = lines.back().text;
+            line.text += run.text.text;
+            line.ink = line.ink.united(run.text.ink);
+            line.line = line.line.united(run.text.line);
+            line.points = std::min(line.points, run.text.points);
+            line.squeezed = line.squeezed || run.text.squeezed;
+            line.clipped = line.clipped || run.text.clipped;
+            lines.back().uncovered = lines.back().uncovered.united(run.uncovered);
         } else {
             lines.push_back(run);
         }
@@ -87,27 +131,13 @@ std::vector<CDrawnText> Lines(const std::vector<CDrawnText>& runs) {
     return lines;
 }
 
-// A window drawn over texts hides them: a text it covers wholly is gone. One
-// it covers in part is cut off, unless it is the program's main window's:
-// a dialog stands over the main window, but neither may cut into another
-// dialog or box the worker or voter is to read.
-struct ShownText {
-    CDrawnText text;
-    bool inMainWindow;
-};
-
-void Cover(std::vector<ShownText>& texts, const QRectF& window) {
-    for (ShownText& shown : texts) {
-        if (!shown.inMainWindow && window.intersects(shown.text.ink))
-            shown.text.clipped = true;
-    }
-    std::erase_if(texts, [&](const ShownText& shown) { return window.contains(shown.text.ink); });
-}
-
-QJsonObject TextJson(const CDrawnText& text) {
+QJsonObject TextJson(const SeenText& seen) {
+    const CDrawnText& text = seen.text;
     QJsonObject o;
     o["text"] = text.text.trimmed();
     o["ink"] = Box(text.ink);
+    if (seen.uncovered != text.ink)
+        o["uncovered"] = Box(seen.uncovered);
     o["line"] = Box(text.line);
     o["points"] = std::round(text.points * 100) / 100;
     o["squeezed"] = text.squeezed;
@@ -143,16 +173,16 @@ void CScreenCapture::Take(const ScreenName& name) {
     bool mainWindow = true;  // the first drawn
     for (QWidget* window : WindowsBottomUp()) {
         const std::size_t before = device.Texts().size();
-        window->render(&device, window->geometry().topLeft());
+        device.Render(*window, window->geometry().topLeft());
         OutlineDecoratedWindow(device, *window);
         Cover(shown, QRectF(window->geometry()));
         for (std::size_t i = before; i < device.Texts().size(); ++i)
-            shown.push_back({device.Texts()[i], mainWindow});
+            shown.push_back({device.Texts()[i], mainWindow, {}});
         mainWindow = false;
     }
-    std::vector<CDrawnText> visible;
+    std::vector<SeenText> visible;
     for (const ShownText& text : shown)
-        visible.push_back(text.text);
+        visible.push_back(Seen(text));
 
     std::string stem = name.program + "-" + name.screen;
     if (!name.language.empty())
@@ -163,7 +193,7 @@ void CScreenCapture::Take(const ScreenName& name) {
         throw std::runtime_error("cannot write " + png.string());
 
     QJsonArray texts;
-    for (const CDrawnText& line : Lines(visible))
+    for (const SeenText& line : Lines(visible))
         texts.append(TextJson(line));
     QJsonObject root;
     root["sample"] = QString::fromStdString(m_sample);

@@ -3,10 +3,11 @@
 // screen painted into a text-recording device, the top-most last, and
 // written as "<program>-<screen>[-<language>].png" with a JSON file of the
 // same name listing each line of text drawn: its text, ink and line
-// rectangles (left, top, right, bottom in screen pixels), size as drawn in
-// points, whether it was squeezed or clipped, the widget that painted it
-// (class and control id) and the display element that drew it (kind, box,
-// and the kinds of the elements around it).
+// rectangles (left, top, right, bottom in screen pixels), the box of its ink
+// no window covers where a window over it covers some ("uncovered"), size
+// as drawn in points, whether it was squeezed or clipped, the widget that
+// painted it (class and control id) and the display element that drew it
+// (kind, box, and the kinds of the elements around it).
 
 #include <filesystem>
 #include <string>

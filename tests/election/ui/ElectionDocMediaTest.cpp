@@ -189,7 +189,7 @@ TEST(ElectionDocMedia, AForeignOrOtherVersionDownloadIsRefused) {
         {ProgramVariant::Terminal, 0x12345678, 3, "Unrecognized DLD"},
         {ProgramVariant::CheckIn, 0x012CC098, 3, "Wrong DLD version"},
         // A check-in download cut off after its version word: the header's reads come up short.
-        {ProgramVariant::CheckIn, 0x012CC098, 5, "Internal Error"},
+        {ProgramVariant::CheckIn, 0x012CC098, 5, "cut short"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version);
@@ -207,7 +207,8 @@ TEST(ElectionDocMedia, AForeignOrOtherVersionDownloadIsRefused) {
             doc.ReadElectionHeader(header);
             ADD_FAILURE() << "read";
         } catch (const CException& e) {
-            EXPECT_EQ(e.GetMessage(), c.text);
+            const std::string cut = "The election download file " + media.folder() + "election.dld is cut short";
+            EXPECT_EQ(e.GetMessage(), std::string(c.text) == "cut short" ? cut : c.text);
         }
     }
     SetProgramVariant(ProgramVariant::Terminal);

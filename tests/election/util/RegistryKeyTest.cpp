@@ -45,10 +45,28 @@ std::string ThrownText(const std::function<void()>& call) {
 
 }  // namespace
 
-TEST_F(RegistryKeyTest, AKeyThatCannotBeOpenedIsNamedAndNotHeld) {
+TEST_F(RegistryKeyTest, AKeyThatCannotBeOpenedIsNamedWithItsCauseAndNotHeld) {
     EXPECT_EQ(ThrownText([] { CRegistryKey key(HKEY_LOCAL_MACHINE, kProductKey + "\\Vurododazu Castwell"); }),
-              "Failed to open registry entry Software\\Quorvane\\Marvessa\\Vurododazu Castwell");
-    EXPECT_EQ(ThrownText([] { CRegistryKey key(nullptr, "%s%s%n"); }), "Failed to open registry entry %s%s%n");
+              "Failed to open registry entry Software\\Quorvane\\Marvessa\\Vurododazu Castwell because it is missing");
+    EXPECT_EQ(ThrownText([] { CRegistryKey key(nullptr, "%s%s%n"); }),
+              "Failed to open registry entry %s%s%n because it cannot be used (error 6)");
+}
+
+// A damaged value is named as such; a settings file that cannot be read at
+// all is named instead of the key or value.
+TEST_F(RegistryKeyTest, ADamagedValueOrSettingsFileIsNamed) {
+    const std::string file = (m_root.path() / "HKEY_LOCAL_MACHINE.json").string();
+    testsupport::WriteFileBytes(file, R"({"Software\\Quorvane\\Marvessa": {"ProtCounter": {"type": "REG_DWORD", "data": 4294967296}}})");
+    CRegistryKey key(HKEY_LOCAL_MACHINE, kProductKey);
+    DWORD value = 0;
+    EXPECT_EQ(ThrownText([&] { key.QueryDWORD("ProtCounter", value, true); }),
+              "Failed to query registry entry ProtCounter because it is damaged in the settings file " + file);
+    testsupport::WriteFileBytes(file, "{ not json");
+    EXPECT_EQ(ThrownText([&] { key.QueryDWORD("ProtCounter", value, false); }),
+              "Failed to query registry entry ProtCounter because the settings file " + file + " is damaged");
+    EXPECT_EQ(ThrownText([] { CRegistryKey other(HKEY_LOCAL_MACHINE, kProductKey); }),
+              "Failed to open registry entry Software\\Quorvane\\Marvessa because the settings file " + file +
+                  " is damaged");
 }
 
 TEST_F(RegistryKeyTest, AMissingOptionalValueKeepsTheDefaultAndARequiredOneIsNamed) {
@@ -60,20 +78,29 @@ TEST_F(RegistryKeyTest, AMissingOptionalValueKeepsTheDefaultAndARequiredOneIsNam
     EXPECT_FALSE(key.QueryString("PrinterComPort", printer, false));
     EXPECT_EQ(printer, "default");
 
-    EXPECT_EQ(ThrownText([&] { key.QueryDWORD("Shutdown", shutdown, true); }), "Failed to query registry entry Shutdown");
-    EXPECT_EQ(ThrownText([&] { key.QueryString("%s%n", printer, true); }), "Failed to query registry entry %s%n");
+    EXPECT_EQ(ThrownText([&] { key.QueryDWORD("Shutdown", shutdown, true); }),
+              "Failed to query registry entry Shutdown because it is missing");
+    EXPECT_EQ(ThrownText([&] { key.QueryString("%s%n", printer, true); }),
+              "Failed to query registry entry %s%n because it is missing");
     EXPECT_EQ(shutdown, 1u);
     EXPECT_EQ(printer, "default");
 }
 
-TEST_F(RegistryKeyTest, StringsUpToTheBufferReadBackAndLongerOnesFail) {
+TEST_F(RegistryKeyTest, StringsUpToTheBufferReadBackAndLongerOrMistypedOnesFail) {
     CRegistryKey key(HKEY_LOCAL_MACHINE, kProductKey);
+    auto setText = [&key](const char* name, DWORD type, const std::string& bytes) {
+        ASSERT_EQ(RegSetValueEx(key.GetHandle(), name, type, reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                static_cast<DWORD>(bytes.size())),
+                  ERROR_SUCCESS);
+    };
     const std::string longest(1023, 'a');
     key.SetString("Longest", longest);
     key.SetString("TooLong", std::string(1024, 'b'));
-    key.SetBinaryValue("Unterminated", std::vector<std::uint8_t>(1024, 'c'));
-    key.SetBinaryValue("Embedded", {'a', 'b', 0, 'c', 'd'});
-    key.SetDWORD("Number", 0x00343332);  // "234" and a zero: the type is not examined
+    setText("Unterminated", REG_SZ, std::string(1024, 'c'));
+    setText("Embedded", REG_SZ, std::string("ab\0cd", 5));
+    setText("Expandable", REG_EXPAND_SZ, std::string("$HOME", 6));
+    key.SetDWORD("Number", 0x00343332);  // "234" and a zero, but a number
+    key.SetBinaryValue("Binary", {'a', 'b', 0});
 
     struct Case {
         const char* name;
@@ -82,14 +109,19 @@ TEST_F(RegistryKeyTest, StringsUpToTheBufferReadBackAndLongerOnesFail) {
     for (const Case& c : std::initializer_list<Case>{{"Longest", longest},
                                                      {"Unterminated", std::string(1024, 'c')},
                                                      {"Embedded", "ab"},
-                                                     {"Number", "234"}}) {
+                                                     {"Expandable", "$HOME"}}) {
         std::string value;
         EXPECT_TRUE(key.QueryString(c.name, value, true)) << c.name;
         EXPECT_EQ(value, c.expected) << c.name;
     }
-    std::string value = "kept";
-    EXPECT_EQ(ThrownText([&] { key.QueryString("TooLong", value, false); }), "Failed to query registry entry TooLong");
-    EXPECT_EQ(value, "kept");
+    for (const Case& c : std::initializer_list<Case>{{"TooLong", "it is longer than 1023 characters"},
+                                                     {"Number", "it is stored as a DWORD, not as a string"},
+                                                     {"Binary", "it is stored as binary data, not as a string"}}) {
+        std::string value = "kept";
+        EXPECT_EQ(ThrownText([&] { key.QueryString(c.name, value, false); }),
+                  std::string("Failed to query registry entry ") + c.name + " because " + c.expected);
+        EXPECT_EQ(value, "kept");
+    }
 }
 
 TEST_F(RegistryKeyTest, QueryDWORDTakesOnlyAFourByteNumber) {
@@ -106,11 +138,17 @@ TEST_F(RegistryKeyTest, QueryDWORDTakesOnlyAFourByteNumber) {
     EXPECT_EQ(value, 0xDEADBEEF);
     EXPECT_TRUE(key.QueryDWORD("Allow Challenge", value, true));
     EXPECT_EQ(value, 1u);
-    for (const char* name : {"TextZero", "TextOfFour", "OneByte", "EightBytes"}) {
+    const std::pair<const char*, const char*> refused[] = {
+        {"TextZero", "it is stored as a string, not as a DWORD"},
+        {"TextOfFour", "it is stored as a string, not as a DWORD"},
+        {"OneByte", "it is 1 byte long, not the 4 bytes of a DWORD"},
+        {"EightBytes", "it is 8 bytes long, not the 4 bytes of a DWORD"},
+    };
+    for (const auto& c : refused) {
         value = 7;
-        EXPECT_EQ(ThrownText([&] { key.QueryDWORD(name, value, false); }),
-                  std::string("Failed to query registry entry ") + name);
-        EXPECT_EQ(value, 7u) << name;
+        EXPECT_EQ(ThrownText([&] { key.QueryDWORD(c.first, value, false); }),
+                  std::string("Failed to query registry entry ") + c.first + " because " + c.second);
+        EXPECT_EQ(value, 7u) << c.first;
     }
 }
 
@@ -141,5 +179,6 @@ TEST_F(RegistryKeyTest, FailedWritesAndClosedKeysRaiseTheirTexts) {
     EXPECT_EQ(key.GetHandle(), nullptr);
     EXPECT_EQ(key.Close(), ERROR_SUCCESS);
     DWORD value = 1;
-    EXPECT_EQ(ThrownText([&] { key.QueryDWORD("Shutdown", value, false); }), "Failed to query registry entry Shutdown");
+    EXPECT_EQ(ThrownText([&] { key.QueryDWORD("Shutdown", value, false); }),
+              "Failed to query registry entry Shutdown because it cannot be used (error 6)");
 }

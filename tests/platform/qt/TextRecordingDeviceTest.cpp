@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -13,6 +14,7 @@
 
 #include "platform/qt/DrawnElementScope.h"
 #include "platform/qt/TextRecordingDevice.h"
+#include "platform/qt/TextSliceScope.h"
 
 namespace {
 
@@ -91,17 +93,67 @@ TEST(TextRecordingDevice, AnEditsTextScrollsWithinItsBox) {
     EXPECT_TRUE(path->scrolls);
 }
 
-TEST(TextRecordingDevice, NotesNoTextTheClipHidesWholly) {
-    Canvas canvas;
-    canvas.resize(200, 80);
-    canvas.paint = [](QPainter& p) {
-        p.setClipRect(QRect(0, 0, 200, 10));
-        p.setFont(PixelFont(24));
-        p.drawText(QPointF(20, 60), QStringLiteral("Hidden"));
-    };
-    CTextRecordingDevice device(QSize(300, 100));
-    canvas.render(&device);
-    EXPECT_TRUE(device.Texts().empty());
+// A text the clip hides wholly is cut off as surely as one it cuts in part.
+// Only a piece of a longer text, shown through a slice of it, leaves lines
+// out of sight on purpose: they show in another piece.
+TEST(TextRecordingDevice, NotesATextTheClipHidesWhollyAsCutOff) {
+    {
+        SCOPED_TRACE("the second line of a one-line label whose text wraps");
+        QWidget window;
+        window.resize(300, 80);
+        auto* label = new QLabel(QStringLiteral("Insert the card into the reader"), &window);
+        label->setFont(PixelFont(20));
+        label->setWordWrap(true);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        label->setGeometry(10, 10, 200, QFontMetrics(label->font()).height());
+        window.show();
+        CTextRecordingDevice device(QSize(300, 80));
+        device.Render(window);
+        ASSERT_EQ(device.Texts().size(), 2u);
+        EXPECT_FALSE(device.Texts()[0].clipped);
+        const CDrawnText& lost = device.Texts()[1];
+        EXPECT_TRUE(lost.clipped);
+        EXPECT_EQ(lost.widget, QStringLiteral("QLabel"));
+        EXPECT_GE(lost.ink.top(), label->geometry().bottom());
+    }
+    {
+        SCOPED_TRACE("a caption pushed out of its button");
+        Canvas canvas;
+        canvas.resize(200, 80);
+        canvas.paint = [](QPainter& p) {
+            const QRect button(20, 10, 100, 30);
+            const CDrawnElementScope element(p, "button", button);
+            p.setClipRect(button);
+            p.setFont(PixelFont(20));
+            p.drawText(QPointF(30, 70), QStringLiteral("Record"));
+        };
+        CTextRecordingDevice device(QSize(200, 80));
+        canvas.render(&device);
+        ASSERT_EQ(device.Texts().size(), 1u);
+        EXPECT_TRUE(device.Texts()[0].clipped);
+        EXPECT_EQ(device.Texts()[0].elements.back().kind, QStringLiteral("button"));
+    }
+    {
+        SCOPED_TRACE("a slice of a longer text");
+        Canvas canvas;
+        canvas.resize(200, 80);
+        canvas.paint = [](QPainter& p) {
+            const CTextSliceScope slice(p);
+            p.setClipRect(QRect(0, 0, 200, 30));
+            p.setFont(PixelFont(24));
+            p.drawText(QPointF(20, 24), QStringLiteral("Shown"));
+            p.drawText(QPointF(20, 72), QStringLiteral("Elsewhere"));
+            // A line the slice's edge cuts through shows in no piece whole.
+            p.drawText(QPointF(20, 40), QStringLiteral("Halved"));
+        };
+        CTextRecordingDevice device(QSize(300, 100));
+        canvas.render(&device);
+        ASSERT_EQ(device.Texts().size(), 2u);
+        EXPECT_EQ(device.Texts()[0].text, QStringLiteral("Shown"));
+        EXPECT_FALSE(device.Texts()[0].clipped);
+        EXPECT_EQ(device.Texts()[1].text, QStringLiteral("Halved"));
+        EXPECT_TRUE(device.Texts()[1].clipped);
+    }
 }
 
 TEST(TextRecordingDevice, TellsSqueezedClippedAndScaledTextWithItsElement) {

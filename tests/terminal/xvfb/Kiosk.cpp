@@ -4,6 +4,8 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include "terminal/splash/SplashPicture.h"
+
 namespace fs = std::filesystem;
 
 namespace xvfbtest {
@@ -24,13 +26,14 @@ bool IsOneColour(const QImage& image) {
 
 }  // namespace
 
-Kiosk::Kiosk() : m_shots(testsupport::ArtifactPath("xvfb")) {
+Kiosk::Kiosk(const std::string& run, XvfbSession::WindowManager manager)
+    : m_shots(testsupport::ArtifactPath("xvfb") / (run + "-" + XvfbSession::NameOf(manager))) {
     fs::remove_all(m_shots);
     fs::create_directories(m_shots);
     for (const char* folder : {"media", "main", "work", "registry", "runtime"})
         fs::create_directories(m_root / folder);
     fs::permissions(m_root / "runtime", fs::perms::owner_all, fs::perm_options::replace);
-    m_x = std::make_unique<XvfbSession>(m_root / "xvfb.log");
+    m_x = std::make_unique<XvfbSession>(m_root.path(), manager);
 }
 
 Kiosk::~Kiosk() {
@@ -39,6 +42,11 @@ Kiosk::~Kiosk() {
 }
 
 void Kiosk::Start() {
+    Prepare();
+    StartCastwell(Splash::LeftOut);
+}
+
+void Kiosk::Prepare() {
     const std::string build = MARVESSA_BINARY_DIR;
     Run({build + "/tools/electiongen/electiongen", "--output", (m_root / "media" / "election.dld").string(),
          testsupport::SourcePath("tools/elections/minimal.json").string()});
@@ -64,9 +72,13 @@ void Kiosk::Start() {
          (m_root / "registry").string(), "SysDir=" + build + "/system/", "MainDir=" + Folder("main"),
          "DefDir=" + Folder("media"), "CardComPort=COM1", "COM1=" + port, "MediaIsPlainFolder=dword:1",
          "Shutdown=dword:0", "ReaderTimePercent=dword:10", "Vurododazu Castwell\\ProtCounter=dword:0"});
+}
 
+void Kiosk::StartCastwell(Splash splash) {
     ChildProcess::Options castwell;
-    castwell.arguments = {build + "/terminal/castwell", "-Embedding"};  // no splash window
+    castwell.arguments = {std::string(MARVESSA_BINARY_DIR) + "/terminal/castwell"};
+    if (splash == Splash::LeftOut)
+        castwell.arguments.push_back("-Embedding");
     castwell.environment = {{"DISPLAY", m_x->DisplayName()},
                             {"QT_QPA_PLATFORM", "xcb"},
                             {"MARVESSA_REGISTRY", (m_root / "registry").string()},
@@ -90,6 +102,19 @@ void Kiosk::Run(const std::vector<std::string>& arguments) {
 
 void Kiosk::Card(const std::string& command) {
     m_reader->WriteLine(command);
+}
+
+bool Kiosk::CardInReader() {
+    // The simulator answers "print" with the card's memory, or "no card".
+    const fs::path out = m_root / "reader.out";
+    const std::size_t before = testsupport::ReadFileBytes(out).size();
+    Card("print");
+    std::string answer;
+    WaitFor("the reader simulator's answer", 10000, [&] {
+        answer = testsupport::ReadFileBytes(out).substr(before);
+        return !answer.empty();
+    });
+    return answer.find("no card") == std::string::npos;
 }
 
 void Kiosk::Touch(QPoint point, Pace pace) {
@@ -144,6 +169,20 @@ std::vector<XvfbSession::Window> Kiosk::Others() {
             others.push_back(window);
     }
     return others;
+}
+
+QImage Kiosk::SplashPicture() {
+    return QImage::fromData(kSplashPicture, static_cast<int>(kSplashPictureSize), "BMP")
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+QRect Kiosk::SplashPlace() {
+    const QSize size = SplashPicture().size();
+    for (const auto& window : Others()) {
+        if (window.geometry.size() == size)
+            return window.geometry;
+    }
+    return {};
 }
 
 Kiosk::Notices Kiosk::WatchNotices(const std::vector<QImage>& notices, const std::vector<std::string>& shots,

@@ -1,10 +1,11 @@
 #pragma once
-// The castwell program on an X server of the test's own, with everything it
-// uses made afresh as the demo makes it: a plain folder as the medium holding
-// the minimal sample's download, the reader simulator on COM1 (holding an
-// ejected card in its mouth until it is taken), a fresh settings root. The
-// test puts cards in and out, touches the screen through the X server, and
-// looks at what the server shows; screenshots go to build/artifacts/xvfb/.
+// The castwell program on an X server of the test's own (with or without a
+// window manager), with everything it uses made afresh as the demo makes it:
+// a plain folder as the medium holding the minimal sample's download, the
+// reader simulator on COM1 (holding an ejected card in its mouth until it is
+// taken), a fresh settings root. The test puts cards in and out, touches the
+// screen through the X server, and looks at what the server shows;
+// screenshots go to build/artifacts/xvfb/.
 
 #include <QImage>
 #include <QPoint>
@@ -22,10 +23,20 @@ namespace xvfbtest {
 
 class Kiosk {
 public:
-    // Starts the X server; Start starts the reader simulator and castwell.
-    Kiosk();
+    // Starts the X server (and the window manager); run and the manager name
+    // the folder of the screenshots, build/artifacts/xvfb/<run>-<manager>/.
+    // Start prepares the terminal's surroundings and starts castwell without
+    // its splash; a test that starts castwell in another way (or more than
+    // once) calls the two steps itself.
+    explicit Kiosk(const std::string& run, XvfbSession::WindowManager manager = XvfbSession::WindowManager::None);
     ~Kiosk();
     void Start();
+    // The medium with the election, the reader simulator, the settings.
+    void Prepare();
+    enum class Splash { LeftOut, Shown };
+    // Starts castwell, as a kiosk's session does (the splash left out with
+    // the -Embedding switch); it must not be running.
+    void StartCastwell(Splash splash);
 
     XvfbSession& Screen() { return *m_x; }
     // The terminal's folders: "main/Castwell/" holds the election, "media/" the medium.
@@ -33,6 +44,9 @@ public:
 
     // A command for the reader simulator: "insert 2 admin", "remove", ...
     void Card(const std::string& command);
+    // Whether the reader holds a card: false once the card is ejected (it
+    // may still wait in the reader's mouth to be taken).
+    bool CardInReader();
 
     // A touch after a voter's pause, or a quick one after the touch before
     // (well within the double-click interval: a double letter, a changed mind).
@@ -50,6 +64,11 @@ public:
     QImage ChangedFrom(const QImage& before, const std::string& what);
     // The mapped windows other than the terminal's frame (dialogs, notices).
     std::vector<XvfbSession::Window> Others();
+    // The picture the splash window shows: the program's own, words and all.
+    static QImage SplashPicture();
+    // Where the splash window is on the screen (the mapped window the size
+    // of its picture); empty while none is mapped.
+    QRect SplashPlace();
 
     // What the screen showed of the notices while they were up.
     struct Notices {

@@ -1,12 +1,13 @@
-// The castwell program on an X server of its own (Xvfb, no window manager,
-// as a kiosk's display often is), driven as a polling place drives it: cards
+// The castwell program on an X server of its own (Xvfb, without a window
+// manager as a kiosk's display often is, and with one, openbox, as a desktop
+// machine set up as a terminal has), driven as a polling place drives it: cards
 // go in and out of the reader simulator, and every touch goes through the X
 // server. The administrator's PIN, loading the election and opening the
 // polls, whose notices must each be seen on the screen while the terminal
 // works; then a voter's Start, a ballot touch, a vote box touched twice
 // quickly, a write-in with a double letter, Done and Record Vote, each of
 // which must act exactly once. Screenshots of every step go to
-// build/artifacts/xvfb/.
+// build/artifacts/xvfb/day-<manager>/.
 //
 // Where to touch comes from the same screens built in this test program at
 // the kiosk's size; the program under test carries no test hook.
@@ -55,7 +56,7 @@ struct Places {
 const char* const kNoticeTexts[3] = {"Creating election database", "Loading election",
                                      "Please remove administrator card"};
 
-class XvfbTerminalTest : public VotingTest {
+class XvfbTerminalTest : public VotingTest, public ::testing::WithParamInterface<XvfbSession::WindowManager> {
 protected:
     // The places, from the screens of an election opened from the same sample.
     Places FindPlaces() {
@@ -132,17 +133,17 @@ protected:
 
 }  // namespace
 
-TEST_F(XvfbTerminalTest, APollingPlaceDayOnAnXServer) {
+TEST_P(XvfbTerminalTest, APollingPlaceDayOnAnXServer) {
     const Places places = FindPlaces();
     if (HasFatalFailure())
         return;
-    Kiosk kiosk;
+    Kiosk kiosk("day", GetParam());
     kiosk.Start();
     const std::vector<QImage> notices(std::begin(places.notice), std::end(places.notice));
     auto anotherWindow = [&] { return !kiosk.Others().empty(); };
     auto noOtherWindow = [&] { return kiosk.Others().empty(); };
 
-    // Without a window manager the frame still fills the screen.
+    // With or without a window manager the frame fills the screen.
     QImage screen = kiosk.FirstScreen();
     kiosk.Shot("01-closed", screen);
     for (const auto& window : kiosk.Screen().MappedWindows()) {
@@ -263,3 +264,7 @@ TEST_F(XvfbTerminalTest, APollingPlaceDayOnAnXServer) {
     ASSERT_EQ(main[0].writeIns.size(), 1u);
     EXPECT_EQ(main[0].writeIns[0].text, "LEE");
 }
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, XvfbTerminalTest,
+                         ::testing::Values(XvfbSession::WindowManager::None, XvfbSession::WindowManager::Openbox),
+                         [](const auto& info) { return std::string(XvfbSession::NameOf(info.param)); });
