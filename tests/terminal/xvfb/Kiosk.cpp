@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include "terminal/splash/SplashPicture.h"
 
@@ -74,7 +75,7 @@ void Kiosk::Prepare() {
          "Shutdown=dword:0", "ReaderTimePercent=dword:10", "Vurododazu Castwell\\ProtCounter=dword:0"});
 }
 
-void Kiosk::StartCastwell(Splash splash) {
+void Kiosk::StartCastwell(Splash splash, const std::map<std::string, std::string>& environment) {
     ChildProcess::Options castwell;
     castwell.arguments = {std::string(MARVESSA_BINARY_DIR) + "/terminal/castwell"};
     if (splash == Splash::LeftOut)
@@ -83,9 +84,27 @@ void Kiosk::StartCastwell(Splash splash) {
                             {"QT_QPA_PLATFORM", "xcb"},
                             {"MARVESSA_REGISTRY", (m_root / "registry").string()},
                             {"XDG_RUNTIME_DIR", (m_root / "runtime").string()}};
+    for (const auto& [name, value] : environment)
+        castwell.environment[name] = value;
     castwell.folder = m_root / "work";
     castwell.output = m_root / "castwell.out";
     m_castwell = std::make_unique<ChildProcess>(castwell);
+}
+
+int Kiosk::CastwellEnded(int ms) {
+    QElapsedTimer clock;
+    clock.start();
+    while (m_castwell->Running()) {
+        if (clock.elapsed() > ms)
+            return -1;
+        QThread::msleep(10);
+    }
+    return m_castwell->Stop();
+}
+
+void Kiosk::KillCastwell() {
+    kill(m_castwell->Pid(), SIGKILL);
+    CastwellEnded(10000);
 }
 
 void Kiosk::Run(const std::vector<std::string>& arguments) {
@@ -211,6 +230,11 @@ Kiosk::Notices Kiosk::WatchNotices(const std::vector<QImage>& notices, const std
 
 void Kiosk::Shot(const std::string& name, const QImage& image) {
     EXPECT_TRUE(image.save(QString::fromStdString((m_shots / (name + ".png")).string()))) << name;
+}
+
+void Kiosk::Keep(const std::string& file) {
+    std::error_code error;
+    fs::copy_file(file, m_shots / fs::path(file).filename(), fs::copy_options::overwrite_existing, error);
 }
 
 std::string Kiosk::Output() {

@@ -11,6 +11,7 @@
 #include <QPoint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,8 +36,14 @@ public:
     void Prepare();
     enum class Splash { LeftOut, Shown };
     // Starts castwell, as a kiosk's session does (the splash left out with
-    // the -Embedding switch); it must not be running.
-    void StartCastwell(Splash splash);
+    // the -Embedding switch); it must not be running. environment: additions
+    // for this start only (a library preloaded to end it at a chosen instant).
+    void StartCastwell(Splash splash, const std::map<std::string, std::string>& environment = {});
+    // Waits at most ms for castwell to end by itself: its status (128 + the
+    // signal that ended it), or -1 while it still runs.
+    int CastwellEnded(int ms);
+    // Ends castwell as a pulled plug does (SIGKILL), between two steps.
+    void KillCastwell();
 
     XvfbSession& Screen() { return *m_x; }
     // The terminal's folders: "main/Castwell/" holds the election, "media/" the medium.
@@ -84,6 +91,8 @@ public:
                          const std::string& what, const std::function<bool(const Notices&)>& done);
 
     void Shot(const std::string& name, const QImage& image);
+    // Keeps a copy of one of the terminal's files beside the screenshots.
+    void Keep(const std::string& file);
 
 private:
     void Run(const std::vector<std::string>& arguments);

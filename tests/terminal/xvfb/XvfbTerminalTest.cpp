@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "../TouchPoints.h"
-#include "../VotingFixture.h"
 #include "Kiosk.h"
+#include "KioskPlaces.h"
 #include "ballot/Ballot.h"
 #include "ballot/ButtonElement.h"
 #include "ballot/keys/KeyGrid.h"
@@ -33,103 +33,12 @@
 
 using namespace terminaltest;
 using xvfbtest::Kiosk;
+using xvfbtest::Places;
 using xvfbtest::XvfbSession;
 
 namespace {
 
-// Where the steps touch, found on the same screens built here at the
-// kiosk's size (every screen and dialog fills the screen from its top left).
-struct Places {
-    QPoint pinKey[4];  // 1, 2, 3, 4
-    QPoint pinOk;
-    QPoint setForElection, exitAdmin;
-    QPoint start;
-    int mayorPage = 0, trusteePage = 0, lastPage = 0;
-    QRect mayor[2];
-    QPoint writeIn;
-    QPoint next;
-    QPoint letterL, letterE, writeInDone;
-    QPoint record;
-    QImage notice[3];  // "Creating election database", "Loading election", "Please remove administrator card"
-};
-
-const char* const kNoticeTexts[3] = {"Creating election database", "Loading election",
-                                     "Please remove administrator card"};
-
-class XvfbTerminalTest : public VotingTest, public ::testing::WithParamInterface<XvfbSession::WindowManager> {
-protected:
-    // The places, from the screens of an election opened from the same sample.
-    Places FindPlaces() {
-        Places places;
-        PollsOpen();
-        QWidget* frame = app->GetMainFrame();
-        // The kiosk's screen, whatever the size of the test's own.
-        frame->setWindowState(Qt::WindowNoState);
-        frame->setGeometry(0, 0, XvfbSession::kWidth, XvfbSession::kHeight);
-        {
-            CAdminPinDlg pin(frame, "1234");
-            pin.OnInitDialog();
-            for (int i = 0; i < 4; ++i)
-                places.pinKey[i] = KeyCentre(*pin.GetKeyGrid(), std::string(1, char('1' + i)));
-            places.pinOk = GetDlgItem(&pin, IDOK)->geometry().center();
-        }
-        app->SetViewState(CCastwellApp::kAdministrator);
-        for (int i = 0; i < 20; ++i)
-            QCoreApplication::processEvents();
-        auto* admin = dynamic_cast<CAdminView*>(app->GetMainFrame()->GetActiveView());
-        EXPECT_NE(admin, nullptr) << app->GetLastError();
-        if (admin) {
-            places.setForElection = admin->Control(CAdminView::IDC_SET_FOR_ELECTION)->geometry().center();
-            places.exitAdmin = admin->Control(CAdminView::IDC_EXIT_ADMIN)->geometry().center();
-        }
-        app->SetViewState(CCastwellApp::kPollsOpen);
-        Insert(VoterCard(0x01));
-        auto* instructions = dynamic_cast<CVoterInstrView*>(app->GetMainFrame()->GetActiveView());
-        EXPECT_NE(instructions, nullptr) << app->GetLastError();
-        if (instructions)
-            places.start = CentreOf(instructions->GetStartButton()->rect);
-        app->SetViewState(CCastwellApp::kBallot);
-        CBallot& ballot = *Doc().GetBallot();
-        CIssue& mayor = *ballot.GetIssue(0, 0);
-        CIssue& trustee = *ballot.GetIssue(0, 1);
-        places.mayorPage = mayor.page;
-        places.trusteePage = trustee.page;
-        places.lastPage = ballot.GetLastPage();
-        ballot.TurnPage(mayor.page);
-        for (int c = 0; c < 2; ++c)
-            places.mayor[c] = mayor.GetConsideration(c)->rect.ToQRect();
-        ballot.TurnPage(trustee.page);
-        for (int c = 0; c < trustee.GetConsiderationCount(); ++c) {
-            if (trustee.GetConsideration(c)->IsWriteIn())
-                places.writeIn = CentreOf(trustee.GetConsideration(c)->rect);
-        }
-        places.next = CentreOf(ballot.navBar->nextButton->rect);
-        {
-            auto texts = Texts();
-            CWriteInDlg writeIn(&Doc(), app->GetLanguageId(), frame);
-            writeIn.m_upperKeyCaption = texts->m_WID_BackSpaceText;
-            writeIn.m_bottomKeyCaption = texts->m_WID_SpaceText;
-            writeIn.m_heading = texts->m_WID_Heading1Text;
-            writeIn.OnInitDialog();
-            places.letterL = KeyCentre(*writeIn.GetKeyGrid(), "L");
-            places.letterE = KeyCentre(*writeIn.GetKeyGrid(), "E");
-            places.writeInDone = CentreOf(writeIn.GetButton()->rect);
-        }
-        {
-            CRecordVoteDlg record(&Doc(), frame);
-            record.OnInitDialog();
-            places.record = CentreOf(record.GetRecordButton()->rect);
-        }
-        for (int n = 0; n < 3; ++n) {
-            CMessageDlg notice;
-            notice.m_strText = kNoticeTexts[n];
-            notice.m_nMode = -1;
-            notice.DoDataExchange();
-            places.notice[n] = notice.grab().toImage().convertToFormat(QImage::Format_RGB32);
-        }
-        return places;
-    }
-};
+class XvfbTerminalTest : public xvfbtest::KioskTest, public ::testing::WithParamInterface<XvfbSession::WindowManager> {};
 
 }  // namespace
 
