@@ -11,11 +11,13 @@
 
 #include <QElapsedTimer>
 #include <QThread>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "Kiosk.h"
 #include "KioskPlaces.h"
+#include "AuditEntries.h"
 #include "election/BallotResultsFile.h"
 
 using xvfbtest::Kiosk;
@@ -30,6 +32,10 @@ struct CrashCase {
     Action action;
     // FILE_DEATH_AT: the change castwell dies right after ("<operation>:<path ending>:<n>").
     const char* deathAt;
+    // Whether the copies differ afterwards, which the next opening settles
+    // with an audit line (a record torn behind the last counted one is
+    // simply overwritten by the next ballot).
+    bool copiesDiffer;
 };
 
 void PrintTo(const CrashCase& c, std::ostream* out) {
@@ -40,12 +46,12 @@ void PrintTo(const CrashCase& c, std::ostream* out) {
 // once (and opens the polls when the election counts) before the action.
 const CrashCase kCases[] = {
     // The main copy's new ballot record written only in part.
-    {"RecordTornInTheMainCopy", Action::record, "torn-write:Castwell/election.brs:1"},
+    {"RecordTornInTheMainCopy", Action::record, "torn-write:Castwell/election.brs:1", false},
     // The ballot whole in the main copy, the medium's copy not yet written.
-    {"RecordBetweenTheCopies", Action::record, "sync:Castwell/election.brs:1"},
+    {"RecordBetweenTheCopies", Action::record, "sync:Castwell/election.brs:1", true},
     // The new poll status in the main copy's header, not yet in the medium's.
-    {"SetForElectionBetweenTheHeaders", Action::setForElection, "write:Castwell/election.brs:1"},
-    {"EndCountingBetweenTheHeaders", Action::endCounting, "write:Castwell/election.brs:1"},
+    {"SetForElectionBetweenTheHeaders", Action::setForElection, "write:Castwell/election.brs:1", true},
+    {"EndCountingBetweenTheHeaders", Action::endCounting, "write:Castwell/election.brs:1", true},
 };
 
 class XvfbCrashTest : public xvfbtest::KioskTest, public ::testing::WithParamInterface<CrashCase> {
@@ -243,8 +249,14 @@ TEST_P(XvfbCrashTest, TheTerminalKilledAtAFileChangeComesBackWithEveryBallot) {
         return;
     ASSERT_FALSE(AnotherWindow(kiosk)) << "a question or a message stands on the screen: see 05-after-restart";
     const Copy settled = AlikeCopies(kiosk, acknowledged);
-    const std::string errors = testsupport::ReadFileBytes(kiosk.Folder("work") + "ZTK.err");
-    EXPECT_EQ(errors.find("Error opening"), std::string::npos) << errors;
+    // What was settled is on record.
+    bool settledOnRecord = false;
+    for (const std::string& entry : testsupport::AuditEntryTexts(Doc().GetElectionHeader(), kiosk.Folder("main/Castwell")))
+        settledOnRecord |= entry.rfind("Settled election.brs", 0) == 0;
+    EXPECT_EQ(settledOnRecord, c.copiesDiffer) << "the audit lines do not say what was settled";
+    const std::string errorLog = kiosk.Folder("work") + "ZTK.err";
+    const std::string errors = std::filesystem::exists(errorLog) ? testsupport::ReadFileBytes(errorLog) : "";
+    EXPECT_EQ(errors, "") << "the terminal logged errors";
     if (c.action == Action::endCounting && !pollsOpen) {
         // Counting ended: the administrator screen stands for the reports.
         EXPECT_EQ(settled.pollStatus, 6);
