@@ -101,17 +101,16 @@ protected:
         return pollsOpened;
     }
 
-    // From a fresh medium to open polls: load, Set For Election, Exit Admin,
-    // and load again.
-    void OpenPolls(Kiosk& kiosk) {
-        ASSERT_FALSE(LoadElection(kiosk, "01-admin"));
+    // From the administrator screen of an election before counting to open
+    // polls: Set For Election, Exit Admin, and the election loaded again.
+    void SetForElectionAndOpenPolls(Kiosk& kiosk, const std::string& shot) {
         kiosk.Touch(m_places.setForElection);
         kiosk.Settled();
         kiosk.Touch(m_places.exitAdmin);
         ASSERT_TRUE(kiosk.WaitFor("the card ejected", 20000, [&] { return !kiosk.CardInReader(); }));
         kiosk.Card("remove");
         ASSERT_TRUE(kiosk.WaitFor("the notice gone", 20000, [&] { return !AnotherWindow(kiosk); }));
-        ASSERT_TRUE(LoadElection(kiosk, "02-polls-open"));
+        ASSERT_TRUE(LoadElection(kiosk, shot));
     }
 
     // A voter's ballot: the card, Start, the mayor's first choice, Done and
@@ -191,7 +190,8 @@ TEST_P(XvfbCrashTest, TheTerminalKilledAtAFileChangeComesBackWithEveryBallot) {
     if (c.action == Action::setForElection) {
         ASSERT_FALSE(LoadElection(kiosk, "01-admin"));
     } else {
-        OpenPolls(kiosk);
+        ASSERT_FALSE(LoadElection(kiosk, "01-admin"));
+        SetForElectionAndOpenPolls(kiosk, "02-polls-open");
         if (HasFatalFailure())
             return;
         if (c.action == Action::endCounting) {
@@ -266,13 +266,9 @@ TEST_P(XvfbCrashTest, TheTerminalKilledAtAFileChangeComesBackWithEveryBallot) {
     // The next step: ballots are taken again.
     if (!pollsOpen) {
         EXPECT_EQ(settled.pollStatus, 4);
-        kiosk.Touch(m_places.setForElection);
-        kiosk.Settled();
-        kiosk.Touch(m_places.exitAdmin);
-        ASSERT_TRUE(kiosk.WaitFor("the card ejected", 20000, [&] { return !kiosk.CardInReader(); }));
-        kiosk.Card("remove");
-        ASSERT_TRUE(kiosk.WaitFor("the notice gone", 20000, [&] { return !AnotherWindow(kiosk); }));
-        ASSERT_TRUE(LoadElection(kiosk, "06-polls-open"));
+        SetForElectionAndOpenPolls(kiosk, "06-polls-open");
+        if (HasFatalFailure())
+            return;
     }
     ASSERT_TRUE(Vote(kiosk, "07-exit"));
     const Copy after = AlikeCopies(kiosk, acknowledged + 1);
