@@ -7,6 +7,8 @@
 // step without anybody repairing files, every ballot whose exit screen was
 // shown must be in both copies of the results file and decode, both copies
 // must hold the same ballots, and both copies of the audit log must read.
+// After Clear Totals the ballots before it are all there or all gone, and the
+// opening asks nothing.
 
 #include <unistd.h>
 
@@ -16,6 +18,7 @@
 
 #include "CrashHarness.h"
 #include "StorageFixture.h"
+#include "election/util/FileUtils.h"
 
 using namespace terminaltest;
 namespace fs = std::filesystem;
@@ -32,6 +35,11 @@ struct StorageAction {
     std::function<void(const crash::Reporter&)> act;
     std::set<int> statuses;
     std::function<bool()> done;
+    // The questions the action asks whatever happens: no word of failure.
+    std::vector<std::string> asked = {};
+    // The action takes away the ballots stored before it: a restart must find
+    // all of them or none, the same in both copies.
+    bool clears = false;
 };
 
 std::string Joined(const std::vector<std::string>& lines) {
@@ -85,7 +93,20 @@ protected:
         StorageTest::SetUp();
         if (HasFatalFailure())
             return;
+        // A medium without its download file is filled again by the host
+        // with the same election.
+        const std::string download = testsupport::ReadFileBytes(work / "media" / CElectionDoc::kDownloadFile);
+        const std::string label = testsupport::ReadFileBytes(work / "media" / CElectionDoc::kLabelFile);
+        CAdminView::DialogRunners().downloadElection = [this, download, label](CElectionDoc&) {
+            testsupport::WriteFileBytes(work / "media" / CElectionDoc::kDownloadFile, download);
+            testsupport::WriteFileBytes(work / "media" / CElectionDoc::kLabelFile, label);
+            return 1;
+        };
         KeepStartingState();
+    }
+    void TearDown() override {
+        CAdminView::ResetDialogRunners();
+        StorageTest::TearDown();
     }
 
     // From the last starting state, a started terminal taken further by the
@@ -134,6 +155,8 @@ protected:
             CFileFaultPlan::Arm(fault, n);
             action.act(reporter);
             CFileFaultPlan::Disarm();
+            for (const std::string& question : action.asked)
+                questions.erase(std::remove(questions.begin(), questions.end(), question), questions.end());
             Tell(reporter, logBefore, errorBefore);
         });
     }
@@ -228,7 +251,7 @@ protected:
     // election opened from the administrator screen, OK to every question;
     // then the checks of a usable election, and its next step.
     void CheckRestart(const std::string& context, const std::set<std::int32_t>& acknowledged,
-                      const std::set<int>& statuses) {
+                      const std::set<int>& statuses, bool clears = false) {
         SCOPED_TRACE(context);
         Start();
         questions.clear();
@@ -245,8 +268,15 @@ protected:
         ASSERT_NO_THROW(medium = BallotsIn(Media()));
         EXPECT_EQ(internal, medium) << "a ballot counted in one copy only";
         const std::set<std::int32_t> stored = SerialsOf(internal);
-        for (std::int32_t serial : acknowledged)
-            EXPECT_TRUE(stored.count(serial)) << "acknowledged ballot " << serial << " lost";
+        if (clears) {
+            EXPECT_TRUE(stored.empty() || stored == acknowledged) << "ballots cleared in part: " << stored.size();
+            // The record files explain every state a clearing leaves: a
+            // question here could only be one whose OK gives up one side.
+            EXPECT_TRUE(questions.empty()) << "asked:" << Joined(questions);
+        } else {
+            for (std::int32_t serial : acknowledged)
+                EXPECT_TRUE(stored.count(serial)) << "acknowledged ballot " << serial << " lost";
+        }
         std::vector<std::string> audit;
         ASSERT_NO_THROW(audit = AuditIn(Internal()));
         EXPECT_EQ(AuditIn(Media()), audit);
@@ -324,7 +354,7 @@ protected:
                 for (std::int32_t serial : acknowledged)
                     state += " " + std::to_string(serial);
                 if (restarted.insert(state).second)
-                    CheckRestart(context, acknowledged, action.statuses);
+                    CheckRestart(context, acknowledged, action.statuses, action.clears);
                 if (HasFatalFailure())
                     return;
             }
@@ -437,3 +467,90 @@ TEST_F(StorageCrashTest, RecordingAndCancellingABallotAndEndCounting) {
     Loop(endCounting, OperationsOf(endCounting));
 }
 
+// Clear Totals after test counting: the entry in the audit log, both copies of
+// the results file removed, an empty one made in both places.
+TEST_F(StorageCrashTest, ClearTotals) {
+    ASSERT_NO_FATAL_FAILURE(Prepare([this] {
+        EnterAdmin();
+        ASSERT_NE(View(), nullptr);
+        View()->OnTestCount();
+        ASSERT_TRUE(Vote(false));
+        ASSERT_TRUE(Vote(false));
+        Doc().CloseElection();
+    }));  // two test ballots, the terminal switched off
+    ASSERT_EQ(started.size(), 2u);
+
+    const std::string confirm = "Do you wish to clear totals?";
+    const StorageAction clearTotals{"Clear Totals",
+                                    [this](const crash::Reporter&) {
+                                        Start();
+                                        EnterAdmin();
+                                    },
+                                    [this](const crash::Reporter&) {
+                                        answers = {IDOK};
+                                        View()->OnClearTotals();
+                                    },
+                                    {4},
+                                    [this] {
+                                        return StoredPollStatus(Internal()) == 4 && StoredPollStatus(Media()) == 4 &&
+                                               BallotsIn(Internal()).empty() && BallotsIn(Media()).empty();
+                                    },
+                                    {confirm},
+                                    true};
+    Loop(clearTotals, OperationsOf(clearTotals));
+}
+
+// The supervisor's commands after counting ended: Reset to Pre-Election (with
+// the election open; without one it touches no file), and Delete Election,
+// which empties the medium while the internal disk keeps the election. The
+// restart after it downloads the same election where the medium lost its
+// download file; the internal disk's copy, which holds more, then goes back
+// onto the medium, so the ballot counted before is there again.
+TEST_F(StorageCrashTest, ResetToPreElectionAndDeleteElection) {
+    ASSERT_NO_FATAL_FAILURE(Prepare([this] {
+        EnterAdmin();
+        ASSERT_NE(View(), nullptr);
+        View()->OnSetForElection();
+        View()->OnExitAdmin();
+        EnterAdmin();
+        ASSERT_TRUE(Vote(false));
+        EnterAdmin();  // the administrator's card with the polls open
+        View()->OnEndCounting();
+        View()->OnExitAdmin();
+    }));  // counting ended with one ballot
+    ASSERT_EQ(started.size(), 1u);
+
+    const auto supervisor = [this](const crash::Reporter&) {
+        Start();
+        EnterAdmin();
+        View()->OnSupervisorFunctions();
+    };
+    const StorageAction reset{"Reset to Pre-Election", supervisor,
+                              [this](const crash::Reporter&) { View()->OnResetToPreElection(); }, {4, 6},
+                              [this] { return StoredPollStatus(Internal()) == 4 && StoredPollStatus(Media()) == 4; }};
+    Loop(reset, OperationsOf(reset));
+
+    const StorageAction resetWithoutElection{"Reset to Pre-Election without an election",
+                                             [this, supervisor](const crash::Reporter& reporter) {
+                                                 supervisor(reporter);
+                                                 answers = {IDCANCEL};
+                                                 View()->OnDeleteElection();  // declined: the election closed
+                                             },
+                                             [this](const crash::Reporter&) { View()->OnResetToPreElection(); },
+                                             {6},
+                                             [] { return false; }};
+    EXPECT_EQ(Joined(OperationsOf(resetWithoutElection)), "");
+
+    const std::string media = Media();
+    const StorageAction deleteElection{
+        "Delete Election", supervisor,
+        [this](const crash::Reporter&) {
+            answers = {IDOK, IDNO};
+            View()->OnDeleteElection();
+        },
+        {6},
+        [this] { return IsPathEmpty(Media()); },
+        {"All election data will be lost on " + media + ".\nContinue?",
+         "Delete another election?\nIf yes, please remove the diskette and insert a blank one."}};
+    Loop(deleteElection, OperationsOf(deleteElection));
+}
