@@ -115,39 +115,13 @@ protected:
             ASSERT_EQ(app->GetViewState(), CCastwellApp::kPollsOpen) << app->GetLastError();
             InsertVoterCard(sim);
             app->OnIdle(0);
-            auto* instructions = dynamic_cast<CVoterInstrView*>(app->GetMainFrame()->GetActiveView());
-            ASSERT_NE(instructions, nullptr) << app->GetLastError();
-            Touch(*instructions, instructions->GetStartButton()->rect);
-            auto* view = dynamic_cast<CBallotView*>(app->GetMainFrame()->GetActiveView());
-            ASSERT_NE(view, nullptr) << app->GetLastError();
-            CBallot& ballot = *Doc().GetBallot();
-            CIssue& mayor = *ballot.GetIssue(0, 0);
-            ballot.TurnPage(mayor.page);
-            view->repaint();
-            Touch(*view, mayor.GetConsideration(0)->rect);
-            ballot.TurnPage(ballot.GetLastPage());
-            view->repaint();
-            bool recorded = false;
-            QTimer::singleShot(0, [&recorded] {
-                auto* dialog = dynamic_cast<CRecordVoteDlg*>(QApplication::activeModalWidget());
-                ASSERT_NE(dialog, nullptr);
-                Touch(*dialog, dialog->GetRecordButton()->rect);
-                recorded = true;
-            });
-            Touch(*view, ballot.navBar->nextButton->rect);
-            EXPECT_TRUE(recorded);
+            ASSERT_TRUE(VoteForTheMayor(TouchRecord)) << app->GetLastError();
             ASSERT_EQ(app->GetViewState(), CCastwellApp::kExit) << app->GetLastError();
             now += CCastwellApp::kExitScreenTime;
             app->OnIdle(0);
         }
     }
 
-    template <class Widget>
-    static void Touch(Widget& widget, const RECT& r) {
-        const QPoint centre((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-        widget.OnLButtonDown(centre);
-        widget.OnLButtonUp(centre);
-    }
 
     // The ballots stored in the election folder's copy of the results file.
     int StoredBallots() {

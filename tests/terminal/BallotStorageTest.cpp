@@ -115,16 +115,6 @@ private:
     bool m_mounted = false;
 };
 
-QPoint Centre(const RECT& r) {
-    return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-}
-
-template <class Widget>
-void Touch(Widget& widget, const RECT& r) {
-    widget.OnLButtonDown(Centre(r));
-    widget.OnLButtonUp(Centre(r));
-}
-
 class BallotStorageTest : public TerminalTest {
 protected:
     void SetUp() override {
@@ -204,29 +194,11 @@ protected:
     // last page and Next again, which opens the record dialog; there
     // beforeRecord runs, then the voter touches Record.
     void VoteAndRecord(const std::function<void()>& beforeRecord = {}) {
-        auto* instructions = Shown<CVoterInstrView>();
-        ASSERT_NE(instructions, nullptr) << app->GetLastError();
-        Touch(*instructions, instructions->GetStartButton()->rect);
-        auto* view = Shown<CBallotView>();
-        ASSERT_NE(view, nullptr) << app->GetLastError();
-        CBallot& ballot = *Doc().GetBallot();
-        CIssue& mayor = *ballot.GetIssue(0, 0);
-        ballot.TurnPage(mayor.page);
-        view->repaint();
-        Touch(*view, mayor.GetConsideration(0)->rect);
-        ballot.TurnPage(ballot.GetLastPage());
-        view->repaint();
-        bool recorded = false;
-        QTimer::singleShot(0, [&] {
-            auto* dialog = dynamic_cast<CRecordVoteDlg*>(QApplication::activeModalWidget());
-            ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(VoteForTheMayor([&](CRecordVoteDlg& dialog) {
             if (beforeRecord)
                 beforeRecord();
-            Touch(*dialog, dialog->GetRecordButton()->rect);
-            recorded = true;
-        });
-        Touch(*view, ballot.navBar->nextButton->rect);
-        EXPECT_TRUE(recorded);
+            TouchRecord(dialog);
+        })) << app->GetLastError();
     }
 
     // A whole ballot: the card, the vote, the exit screen's time, the polls-open screen again.

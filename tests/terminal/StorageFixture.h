@@ -101,13 +101,6 @@ protected:
     CAdminView* View() const { return dynamic_cast<CAdminView*>(app->GetMainFrame()->GetActiveView()); }
     CElectionDoc& Doc() const { return *app->GetDocument(); }
 
-    template <class Widget>
-    static void Touch(Widget& widget, const RECT& r) {
-        const QPoint centre((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-        widget.OnLButtonDown(centre);
-        widget.OnLButtonUp(centre);
-    }
-
     // One voter on the polls-open screen: the card, Start, the mayor's first
     // choice, Next from the last page, then in the record dialog Record (or,
     // cancelling, the poll worker's corner and Cancel). True when the exit
@@ -117,30 +110,16 @@ protected:
             return false;
         reader.card = ScriptedCard{true, 0x01, "000000000042", "9264", 0, -1, 1, 101, -1, {}};
         app->OnIdle(0);
-        auto* instructions = dynamic_cast<CVoterInstrView*>(app->GetMainFrame()->GetActiveView());
-        if (!instructions)
-            return false;
-        Touch(*instructions, instructions->GetStartButton()->rect);
-        auto* view = dynamic_cast<CBallotView*>(app->GetMainFrame()->GetActiveView());
-        if (!view || !Doc().GetBallot())
-            return false;
-        CBallot& ballot = *Doc().GetBallot();
-        CIssue& mayor = *ballot.GetIssue(0, 0);
-        ballot.TurnPage(mayor.page);
-        Touch(*view, mayor.GetConsideration(0)->rect);
-        ballot.TurnPage(ballot.GetLastPage());
-        QTimer::singleShot(0, [cancel] {
-            auto* dialog = dynamic_cast<CRecordVoteDlg*>(QApplication::activeModalWidget());
-            if (!dialog)
-                return;
+        const bool shown = VoteForTheMayor([cancel](CRecordVoteDlg& dialog) {
             if (cancel) {
-                dialog->ToggleCancelButton();
-                Touch(*dialog, dialog->GetCancelButton()->rect);
+                dialog.ToggleCancelButton();
+                Touch(dialog, dialog.GetCancelButton()->rect);
             } else {
-                Touch(*dialog, dialog->GetRecordButton()->rect);
+                TouchRecord(dialog);
             }
         });
-        Touch(*view, ballot.navBar->nextButton->rect);
+        if (!shown)
+            return false;
         if (app->GetViewState() != CCastwellApp::kExit)
             return false;
         if (serial)

@@ -5,24 +5,32 @@
 // the system shutdown and the program's end. Nothing here can power the
 // machine off: the shutdown runner is always replaced.
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QTimer>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
 #include <memory>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
 #include "ScriptedCardCalls.h"
 #include "TestSupport.h"
+#include "ballot/Ballot.h"
+#include "ballot/ButtonElement.h"
 #include "election/ui/ElectionDoc.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
 #include "terminal/CastwellApp.h"
+#include "terminal/BallotView.h"
 #include "terminal/IdleDriver.h"
+#include "terminal/RecordVoteDlg.h"
+#include "terminal/VoterInstrView.h"
 #include "StandIns.h"
 #include "terminal/splash/SplashWnd.h"
 
@@ -117,6 +125,45 @@ protected:
 
 class TerminalTest : public ::testing::Test {
 protected:
+    // A touch at the middle of a rectangle of a touch surface: one press and its release.
+    template <class Widget>
+    static void Touch(Widget& widget, const RECT& r) {
+        const QPoint centre((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        widget.OnLButtonDown(centre);
+        widget.OnLButtonUp(centre);
+    }
+    static void TouchRecord(CRecordVoteDlg& dialog) { Touch(dialog, dialog.GetRecordButton()->rect); }
+
+    // A voter at the instruction screen of the minimal sample: Start, the
+    // mayor's first choice, Next from the last page; inDialog then works the
+    // record dialog that opens (Record, or the poll worker's corner and
+    // Cancel). False when a screen on the way is not there.
+    bool VoteForTheMayor(const std::function<void(CRecordVoteDlg&)>& inDialog) {
+        auto* instructions = dynamic_cast<CVoterInstrView*>(app->GetMainFrame()->GetActiveView());
+        if (!instructions)
+            return false;
+        Touch(*instructions, instructions->GetStartButton()->rect);
+        auto* view = dynamic_cast<CBallotView*>(app->GetMainFrame()->GetActiveView());
+        if (!view || !app->GetDocument()->GetBallot())
+            return false;
+        CBallot& ballot = *app->GetDocument()->GetBallot();
+        CIssue& mayor = *ballot.GetIssue(0, 0);
+        ballot.TurnPage(mayor.page);
+        view->repaint();
+        Touch(*view, mayor.GetConsideration(0)->rect);
+        ballot.TurnPage(ballot.GetLastPage());
+        view->repaint();
+        bool dialogShown = false;
+        QTimer::singleShot(0, [&] {
+            if (auto* dialog = dynamic_cast<CRecordVoteDlg*>(QApplication::activeModalWidget())) {
+                dialogShown = true;
+                inDialog(*dialog);
+            }
+        });
+        Touch(*view, ballot.navBar->nextButton->rect);
+        return dialogShown;
+    }
+
     testsupport::ScopedRegistryRoot registry;
     testsupport::TempDir work;
     ReaderCalls reader;
