@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 #include "AuditEntries.h"
 #include "cardlib/Passlet.h"
 #include "checkin/cardwait/CardRunWaits.h"
@@ -206,6 +208,22 @@ std::vector<std::string> Station::HistoryIds() const {
     }
     sqlite3_close(db);
     return ids;
+}
+
+std::vector<fs::path> Station::KeptFolders() const {
+    std::vector<fs::path> kept;
+    for (const auto& entry : fs::directory_iterator(disk.path()))
+        if (entry.is_directory() && entry.path().filename().string().rfind("Rollwright.", 0) == 0)
+            kept.push_back(entry.path());
+    std::sort(kept.begin(), kept.end());
+    return kept;
+}
+
+std::vector<std::string> Station::AuditTextsIn(const fs::path& folder) {
+    const CRedundantRecordFile::CopyContents copy = CRedundantRecordFile::ReadCopy((folder / "election.adt").string());
+    if (!copy.headerRead)
+        return {};
+    return testsupport::AuditEntryTexts(copy.header, folder.string() + "/");
 }
 
 SimulatedReader::SimulatedReader(Station& s, readersim::Kind kind) : sim(kind) {

@@ -81,6 +81,11 @@ public:
     std::vector<std::string> AuditTexts() const;
     // Rows of the [Voter History] table.
     std::vector<std::string> HistoryIds() const;
+    // The folders kept aside beside the election folder ("Rollwright.<tag>-<date>"), by name.
+    std::vector<std::filesystem::path> KeptFolders() const;
+    // The texts of the audit log in any folder, read under the header it carries;
+    // empty when it has none that reads.
+    static std::vector<std::string> AuditTextsIn(const std::filesystem::path& folder);
 
     testsupport::ScopedRegistryRoot registry;
     testsupport::TempDir system, media, disk;
