@@ -16,6 +16,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <openssl/evp.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 
@@ -209,6 +210,32 @@ void UseQuickWorkgroup(const Station& s) {
                                                              hex(hash, sizeof hash) + "\n");
 }
 
+// The worker loads the terminal's results on the medium.
+void LoadFromMedia(CCheckInDlg& dialog) {
+    CLoadResultsDlg results(dialog.GetDocument());
+    static_cast<QPushButton*>(GetDlgItem(&results, CLoadResultsDlg::IDC_LOAD))->click();
+}
+
+// The name the station loads the sample election's terminal results under.
+std::string LoadedName() {
+    const CElectionHeader terminal = station::TerminalHeader(Sample("minimal"));
+    return CLoadResultsDlg::LoadedName(terminal.VoteCenterKey, terminal.CounterBatchKey, terminal.DownloadVersion);
+}
+
+// Whether a folder that the station keeps (its election folder, or one kept
+// aside beside it) still holds the loaded results file with its bytes and an
+// audit log that begins with the given entries.
+bool KeptSomewhere(const Station& s, const std::string& loaded, const std::string& bytes,
+                   const std::vector<std::string>& audit) {
+    std::vector<fs::path> folders = s.KeptFolders();
+    folders.push_back(s.ElectionFolder());
+    return std::any_of(folders.begin(), folders.end(), [&](const fs::path& folder) {
+        const std::vector<std::string> held = Station::AuditTextsIn(folder);
+        return fs::exists(folder / loaded) && testsupport::ReadFileBytes(folder / loaded) == bytes &&
+               held.size() >= audit.size() && std::equal(audit.begin(), audit.end(), held.begin());
+    });
+}
+
 // A station whose election was opened once, and its local disk as a test's
 // preparations leave it, put back before each run.
 struct OpenedStation {
@@ -350,14 +377,20 @@ TEST(StationCrash, LoadingResults) {
 }
 
 // The worker answers OK to "Overwrite?" for a medium of another election:
-// the first election's voter history comes back with its medium.
+// the first election's voter history comes back with its medium, and its
+// audit log and loaded results are kept.
 TEST(StationCrash, ReplacingTheElection) {
     OpenedStation f([&f](CCheckInDlg& dialog) {
         CreateCard(f.s, dialog, "V-1");
         CreateCard(f.s, dialog, "V-2");
+        station::WriteTerminalResults(f.s.media.path(), station::TerminalHeader(Sample("minimal")), 3);
+        LoadFromMedia(dialog);
     });
     Station& s = f.s;
     ASSERT_EQ(s.HistoryIds(), (std::vector<std::string>{"V-1/0", "V-2/0"}));
+    const std::string loaded = LoadedName();
+    const std::string loadedBytes = testsupport::ReadFileBytes(fs::path(s.ElectionFolder()) / loaded);
+    const std::vector<std::string> firstAudit = s.AuditTexts();
     electiongen::Election other = Sample("minimal");
     other.header.electionId += 100;
     other.header.description += " (recount)";
@@ -409,6 +442,61 @@ TEST(StationCrash, ReplacingTheElection) {
                 ASSERT_TRUE(dialog) << (s.boxes.shown.empty() ? "" : s.boxes.shown.back());
                 EXPECT_TRUE(s.boxes.Saw(kOverwrite));
             }
+            EXPECT_EQ(s.HistoryIds(), (std::vector<std::string>{"V-1/0", "V-2/0"}));
+            EXPECT_TRUE(KeptSomewhere(s, loaded, loadedBytes, firstAudit));
+        }
+    }
+}
+
+// The station started on a database of another program version: the worker
+// answers OK to "Database Version Does Not Match App.  Rebuild?" and the
+// rebuild is cut short. Started again, the station builds the database in the
+// same folder, with the election's audit log, loaded results and voter
+// history kept.
+TEST(StationCrash, RebuildingTheDatabase) {
+    OpenedStation f([&f](CCheckInDlg& dialog) {
+        CreateCard(f.s, dialog, "V-1");
+        station::WriteTerminalResults(f.s.media.path(), station::TerminalHeader(Sample("minimal")), 3);
+        LoadFromMedia(dialog);
+    });
+    Station& s = f.s;
+    const std::string loaded = LoadedName();
+    const fs::path loadedPath = fs::path(s.ElectionFolder()) / loaded;
+    const std::string loadedBytes = testsupport::ReadFileBytes(loadedPath);
+    const std::vector<std::string> firstAudit = s.AuditTexts();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((s.ElectionFolder() + "election.mdb").c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, "UPDATE [Version] SET Major = Major + 1", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    f.KeepStart();
+    const auto nothingMore = [](CCheckInDlg&) {};
+    const std::vector<std::string> operations = OperationsOf(s, true, nothingMore);
+    ASSERT_FALSE(operations.empty());
+    for (const Action action : {Action::killAfter, Action::fail}) {
+        for (const std::size_t n : FirstOfEachRun(operations, PathOf)) {
+            SCOPED_TRACE(ActionName(action) + " " + operations[n - 1]);
+            f.start->Restore();
+            const crash::ChildRun run = RunStation(s, action, n, true, nothingMore);
+            ASSERT_EQ(run.killed, action != Action::fail) << run.thrown;
+            if (Reported(run, "not started")) {
+                EXPECT_TRUE(AnyBox(run));
+            }
+
+            s.boxes.shown.clear();
+            std::unique_ptr<CCheckInDlg> dialog = s.Start("ANNIE");
+            ASSERT_TRUE(dialog) << (s.boxes.shown.empty() ? "" : s.boxes.shown.back());
+            EXPECT_TRUE(s.KeptFolders().empty());
+            EXPECT_EQ(s.HistoryIds(), std::vector<std::string>{"V-1/0"});
+            const std::vector<std::string> audit = s.AuditTexts();
+            ASSERT_GE(audit.size(), firstAudit.size());
+            EXPECT_TRUE(std::equal(firstAudit.begin(), firstAudit.end(), audit.begin()));
+            EXPECT_EQ(testsupport::ReadFileBytes(loadedPath), loadedBytes);
+
+            // The next voter gets a card; the first one is known.
+            CreateCard(s, *dialog, "V-2");
+            s.boxes.Answer(kDuplicate, IDNO);
+            CreateCard(s, *dialog, "V-1");
+            EXPECT_TRUE(s.boxes.Saw(kDuplicate));
             EXPECT_EQ(s.HistoryIds(), (std::vector<std::string>{"V-1/0", "V-2/0"}));
         }
     }

@@ -50,13 +50,18 @@ CElectionHeader TerminalHeader(const electiongen::Election& e) {
     return h;
 }
 
-void WriteTerminalResults(const fs::path& media, const CElectionHeader& header, int ballots) {
+void WriteTerminalResults(const fs::path& media, const CElectionHeader& header, int ballots, int challenged) {
     fs::remove(media / "election.brs");
     CBallotResultsFile file(header, media.string() + "/", "", CBallotResultsFile::Station::terminal);
     file.Open(CRedundantRecordFile::modeCreateFile);
     for (int i = 0; i < ballots; ++i) {
+        const int voter = i - (ballots - challenged) + 1;
         CBallotRecord ballot;
-        ballot.Init(1, 1, 1, 0, 0, 0, 0, "");
+        if (voter > 0)
+            ballot.Init(1, 1, 1, 0, 0, CBallotRecord::kNotCounted | CBallotRecord::kChallenged, voter,
+                        "\"Roe" + std::to_string(voter) + "\" \"Ann\" \"B\" \"1980\" \"2 Elm St\" \"Marlow\" \"OH\" \"44301\"");
+        else
+            ballot.Init(1, 1, 1, 0, 0, 0, 0, "");
         ballot.AppendVoteBit(true);
         file.AppendBallot(ballot);
     }

@@ -27,8 +27,11 @@ electiongen::Election Sample(const std::string& name);
 
 // The header a terminal's results file carries for this election's download.
 CElectionHeader TerminalHeader(const electiongen::Election& e);
-// A terminal's medium: its results file "election.brs" with some ballots.
-void WriteTerminalResults(const std::filesystem::path& media, const CElectionHeader& header, int ballots);
+// A terminal's medium: its results file "election.brs" with some ballots,
+// the last challenged of them cast by challenged voters not yet accepted
+// (flags 3; voters "Roe1", "Roe2", ...).
+void WriteTerminalResults(const std::filesystem::path& media, const CElectionHeader& header, int ballots,
+                          int challenged = 0);
 
 // Answers boxes (message boxes and touch prompts) from a script: the first
 // queued answer whose text matches, else the box's first button. Every text
