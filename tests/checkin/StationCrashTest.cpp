@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTreeWidget>
 #include <openssl/evp.h>
 #include <sqlite3.h>
 
@@ -23,11 +24,13 @@
 #include "CrashHarness.h"
 #include "StationFixture.h"
 #include "checkin/LoadResultsDlg.h"
+#include "election/BallotResultsFile.h"
 #include "election/RecordFile.h"
 #include "election/ui/ElectionDoc.h"
 #include "election/util/BuildSettings.h"
 #include "platform/MessageBox.h"
 #include "platform/qt/DialogTemplate.h"
+#include "reporting/ui/ChallengedVotersDlg.h"
 
 namespace fs = std::filesystem;
 using Action = CFileFaultPlan::Action;
@@ -498,6 +501,74 @@ TEST(StationCrash, RebuildingTheDatabase) {
             CreateCard(s, *dialog, "V-1");
             EXPECT_TRUE(s.boxes.Saw(kDuplicate));
             EXPECT_EQ(s.HistoryIds(), (std::vector<std::string>{"V-1/0", "V-2/0"}));
+        }
+    }
+}
+
+// The worker accepts the challenged voters of a loaded results file and
+// presses OK: the decisions are written into the file the station keeps in
+// one copy. Afterwards the file reads whole, with every decision or none;
+// done without a word means every one.
+TEST(StationCrash, DecidingChallengedVoters) {
+    OpenedStation f([&f](CCheckInDlg& dialog) {
+        station::WriteTerminalResults(f.s.media.path(), station::TerminalHeader(Sample("minimal")), 4, 3);
+        LoadFromMedia(dialog);
+    });
+    Station& s = f.s;
+    const fs::path loadedPath = fs::path(s.ElectionFolder()) / LoadedName();
+    const std::string before = testsupport::ReadFileBytes(loadedPath);
+    f.KeepStart();
+    const auto acceptAll = [](CCheckInDlg& dialog) {
+        CChallengedVotersDlg challenged(dialog.GetDocument());
+        challenged.List()->selectAll();
+        challenged.OnAccept();
+        challenged.accept();
+    };
+    auto flags = [&s, &loadedPath] {
+        CBallotResultsFile file(station::TerminalHeader(Sample("minimal")), s.ElectionFolder(), "",
+                                CBallotResultsFile::Station::checkIn);
+        file.Open(CRedundantRecordFile::modeOpenExisting, loadedPath.filename().string());
+        std::vector<int> read;
+        for (int r = 1; r <= file.GetHeader().recordCount; ++r) {
+            CBallotRecord ballot;
+            file.ReadBallot(r, ballot, CRedundantRecordFile::mainCopy);
+            read.push_back(ballot.flags);
+        }
+        return read;
+    };
+    const std::vector<int> undecided = {0, 3, 3, 3}, accepted = {0, 2, 2, 2};
+    ASSERT_EQ(flags(), undecided);
+
+    const std::vector<std::string> operations = OperationsOf(s, false, acceptAll);
+    ASSERT_FALSE(operations.empty());
+    for (const Action action : {Action::killAfter, Action::killTorn, Action::fail}) {
+        for (std::size_t n = 1; n <= operations.size(); ++n) {
+            if (action == Action::killTorn && !Tearable(operations[n - 1]))
+                continue;
+            SCOPED_TRACE(ActionName(action) + " " + operations[n - 1]);
+            f.start->Restore();
+            const crash::ChildRun run = RunStation(s, action, n, false, acceptAll);
+            ASSERT_EQ(run.killed, action != Action::fail) << run.thrown;
+
+            s.boxes.shown.clear();
+            std::unique_ptr<CCheckInDlg> dialog = s.Start("ANNIE");
+            ASSERT_TRUE(dialog) << (s.boxes.shown.empty() ? "" : s.boxes.shown.back());
+            const CRedundantRecordFile::CopyContents copy = CRedundantRecordFile::ReadCopy(loadedPath.string());
+            ASSERT_TRUE(copy.Whole()) << "record " << copy.FirstBad() << " of " << copy.Count() << " damaged";
+            const std::vector<int> now = flags();
+            EXPECT_TRUE(now == undecided || now == accepted);
+            if (action == Action::fail && !AnyBox(run)) {
+                EXPECT_EQ(now, accepted);  // done without a word means saved
+            }
+            if (now == undecided) {
+                EXPECT_EQ(testsupport::ReadFileBytes(loadedPath), before);
+            }
+
+            // The worker decides again.
+            s.boxes.shown.clear();
+            acceptAll(*dialog);
+            EXPECT_TRUE(s.boxes.shown.empty()) << s.boxes.shown.front();
+            EXPECT_EQ(flags(), accepted);
         }
     }
 }
