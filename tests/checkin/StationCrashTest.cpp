@@ -6,8 +6,9 @@
 // answering OK where asked, and must be usable for the next step without
 // anybody repairing files: its audit log and voter history readable, no card
 // in the audit log that the history does not hold, no loaded results file
-// listed that is not whole, and the voter history of a replaced election
-// there again when its medium comes back. With an I/O error every failure is
+// listed that is not whole, the voter history of a replaced election there
+// again when its medium comes back, and its audit log and loaded results kept
+// in its folder or one kept aside. With an I/O error every failure is
 // reported and nothing is reported done that is not stored.
 
 #include <gtest/gtest.h>
