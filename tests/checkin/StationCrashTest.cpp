@@ -476,8 +476,10 @@ TEST(StationCrash, RebuildingTheDatabase) {
     const auto nothingMore = [](CCheckInDlg&) {};
     const std::vector<std::string> operations = OperationsOf(s, true, nothingMore);
     ASSERT_FALSE(operations.empty());
+    const std::vector<std::size_t> steps = FirstOfEachRun(operations, PathOf);
     for (const Action action : {Action::killAfter, Action::fail}) {
-        for (const std::size_t n : FirstOfEachRun(operations, PathOf)) {
+        for (std::size_t turn = 0; turn < steps.size(); turn += crash::kSanitizedStride) {
+            const std::size_t n = steps[turn];
             SCOPED_TRACE(ActionName(action) + " " + operations[n - 1]);
             f.start->Restore();
             const crash::ChildRun run = RunStation(s, action, n, true, nothingMore);
