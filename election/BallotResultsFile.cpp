@@ -1,5 +1,7 @@
 #include "election/BallotResultsFile.h"
 
+#include <utility>
+
 #include "election/util/APPException.h"
 
 namespace {
@@ -96,4 +98,19 @@ void CBallotResultsFile::WriteBallotAt(int n, CBallotRecord& ballot, int copies)
     CByteArray payload;
     ballot.Encode(payload);
     WriteRecordAt(n, payload, copies);
+}
+
+void CBallotResultsFile::WriteBallotsAnew(const std::vector<int>& recordNumbers, std::vector<CBallotRecord>& ballots,
+                                          int copies) {
+    if (recordNumbers.size() != ballots.size())
+        ThrowInternalError();
+    std::vector<std::pair<int, CByteArray>> records;
+    for (std::size_t i = 0; i < ballots.size(); ++i) {
+        CheckLevels(ballots[i]);
+        ballots[i].ResetCursors();
+        CByteArray payload;
+        ballots[i].Encode(payload);
+        records.emplace_back(recordNumbers[i], std::move(payload));
+    }
+    WriteRecordsAnew(records, copies);
 }

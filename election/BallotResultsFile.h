@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "election/BallotRecord.h"
 #include "election/RedundantRecordFile.h"
@@ -30,6 +31,10 @@ public:
     void ReadBallot(int n, CBallotRecord& ballot, int copies);
     // Rewrites ballot n in place (only its flags may have changed).
     void WriteBallotAt(int n, CBallotRecord& ballot, int copies);
+    // Rewrites ballots recordNumbers[i] from ballots[i] (only their flags may
+    // have changed) in one copy at once, written anew whole
+    // (CRedundantRecordFile::WriteRecordsAnew).
+    void WriteBallotsAnew(const std::vector<int>& recordNumbers, std::vector<CBallotRecord>& ballots, int copies);
 
     std::int32_t SerialState() const { return m_serial; }
     // (ElectionID + VoteCenterKey + CounterBatchId + DownloadVersion) mod 714025,

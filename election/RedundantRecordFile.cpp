@@ -51,6 +51,30 @@ int ErrorFor(int copy, int mainError) {
     return copy == 0 ? mainError : mainError + 1;
 }
 
+// Writes payload over the record at the file's position, which must be a
+// record of the same stored length: the records behind survive only then.
+// False, with nothing written, when the lengths differ or the length field
+// cannot be read.
+bool RewriteRecordHere(CRecordFile& file, const CByteArray& payload) {
+    std::uint8_t field[4];
+    const std::uint64_t at = file.GetPosition();
+    if (file.Read(field, 4) < 4)
+        return false;
+    const std::uint32_t oldLength = std::uint32_t{field[0]} | std::uint32_t{field[1]} << 8 |
+                                    std::uint32_t{field[2]} << 16 | std::uint32_t{field[3]} << 24;
+    if (CRecordFile::StoredSize(payload.size()) != std::uint64_t{oldLength} + 4)
+        return false;
+    file.Seek(static_cast<std::int64_t>(at), CFile::begin);
+    file.WriteRecord(payload);
+    return true;
+}
+
+void CopyAllBytes(CFile& source, CFile& target) {
+    std::vector<std::uint8_t> buffer(1 << 16);
+    while (const std::uint32_t got = source.Read(buffer.data(), static_cast<std::uint32_t>(buffer.size())))
+        target.Write(buffer.data(), got);
+}
+
 }  // namespace
 
 const char* CRedundantRecordFile::ErrorText(int error) {
@@ -712,18 +736,8 @@ void CRedundantRecordFile::WriteRecordAt(int n, const CByteArray& payload, int c
             OpenCopy(copy, CFile::modeReadWrite);
         SeekCopy(copy, static_cast<std::uint32_t>(n));
         m_index[copy] = CRecordFile::kNoRecord;
-        // The records behind survive only when the new record takes exactly
-        // the room of the old one.
-        std::uint8_t field[4];
-        const std::uint64_t at = file.GetPosition();
-        if (file.Read(field, 4) < 4)
+        if (!RewriteRecordHere(file, payload))
             RaiseError(ErrorFor(copy, errWriteRecordMain));
-        const std::uint32_t oldLength = std::uint32_t{field[0]} | std::uint32_t{field[1]} << 8 |
-                                        std::uint32_t{field[2]} << 16 | std::uint32_t{field[3]} << 24;
-        if (CRecordFile::StoredSize(payload.size()) != std::uint64_t{oldLength} + 4)
-            RaiseError(ErrorFor(copy, errWriteRecordMain));
-        file.Seek(static_cast<std::int64_t>(at), CFile::begin);
-        file.WriteRecord(payload);
         file.Flush();
         m_index[copy] = static_cast<std::uint32_t>(n) + 1u;
     } catch (...) {
@@ -731,4 +745,53 @@ void CRedundantRecordFile::WriteRecordAt(int n, const CByteArray& payload, int c
     }
     if (ownOpen)
         CloseCopy(copy);
+}
+
+void CRedundantRecordFile::WriteRecordsAnew(const std::vector<std::pair<int, CByteArray>>& records, int copies) {
+    const int copy = ChosenCopy(copies);
+    if (copy < 0)
+        return;
+    // The copy is replaced by another file: one held open would go on with the old one.
+    if (m_accessOpen)
+        ThrowInternalError();
+    BuildPaths();
+    const std::string& path = m_path[copy];
+    const std::string temporary = path + ".saving";
+    const int error = ErrorFor(copy, errWriteRecordMain);
+    CRecordFile source, target;
+    auto discard = [&] {
+        source.Abort();
+        target.Abort();
+        FileCalls::Remove(temporary);
+    };
+    try {
+        if (!source.Open(path, CFile::modeRead))
+            RaiseError(ErrorFor(copy, errOpenMain));
+        if (!target.Open(temporary, CFile::modeCreate | CFile::modeReadWrite))
+            RaiseError(error);
+        CopyAllBytes(source, target);
+        source.Close();
+        for (const auto& [n, payload] : records) {
+            if (n < 0)
+                ThrowInternalError();
+            target.SeekToBegin();
+            target.SeekRecord(static_cast<std::uint32_t>(n), CFile::begin);
+            if (!RewriteRecordHere(target, payload))
+                RaiseError(error);
+        }
+        target.Flush();
+        target.Close();
+        if (FileCalls::Rename(temporary, path) != 0)
+            RaiseError(error);
+    } catch (const CAPPException&) {
+        discard();
+        throw;
+    } catch (...) {
+        discard();
+        RaiseError(error);
+    }
+    m_end[copy].reset();
+    m_index[copy] = CRecordFile::kNoRecord;
+    if (!CFile::TrySyncParentFolder(path))
+        RaiseError(error);
 }

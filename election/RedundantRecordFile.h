@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "election/ElectionHeader.h"
@@ -110,6 +111,15 @@ public:
     // Overwrites record n in place; the payload must take the same stored
     // length as the record it replaces (else error 15 or 16, nothing written).
     void WriteRecordAt(int n, const CByteArray& payload, int copies);
+    // Overwrites several records of one copy (main when bit 0 is set, else
+    // secondary), each payload taking the same stored length as the record it
+    // replaces, for a file kept in that one copy: the whole copy is written
+    // anew beside it ("<copy>.saving"), synced and renamed over it, so that a
+    // crash or a failure leaves it as it was or with every record rewritten,
+    // never a record torn. Not inside an access bracket. Failure: error 15
+    // or 16, and the copy as it was unless only the last sync of its folder
+    // failed.
+    void WriteRecordsAnew(const std::vector<std::pair<int, CByteArray>>& records, int copies);
     [[noreturn]] void RaiseError(int error) const;
 
     // Replaces each copy by an empty one that holds only the header in

@@ -253,6 +253,19 @@ private:
     // its ElectionID before the folder is emptied, whatever election replaces
     // it (nothing when the database cannot be opened).
     void SetFolderVoterHistoryAside();
+    // The check-in station's election folder without election.mdb (a first
+    // start, or a build or rebuild that failed or was cut short): takes the
+    // medium's election into it, keeping what it holds that neither the medium
+    // nor a build gives again (its audit log, the loaded results): in place
+    // when its audit log names the medium's election, else aside under a
+    // dated name. False when the worker cancelled the insert prompt.
+    bool TakeMediaIntoFolderWithoutDatabase();
+    // Keeps the station's election folder aside under a dated name; its new
+    // name. "Copy Backup Files Failed" when it cannot be moved.
+    std::string KeepCheckInFolderAside();
+    // Makes the station's election folder anew from the medium: its download
+    // and an audit log whose first entry starts it, followed by note when given.
+    void StartCheckInFolder(const CElectionHeader& mediaHeader, const std::string& note);
 
     std::string m_systemFolder;
     std::string m_mediaRoot;

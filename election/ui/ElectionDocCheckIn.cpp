@@ -4,11 +4,16 @@
 
 #include "election/ui/ElectionDoc.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
+
+#include <cerrno>
+#include <memory>
 
 #include "election/AuditFile.h"
 #include "election/ElectionInfo.h"
 #include "election/ElectionSet.h"
+#include "election/RedundantRecordFile.h"
 #include "election/SetAsideVoterHistory.h"
 #include "election/SingleCopySettler.h"
 #include "election/util/APPException.h"
@@ -22,6 +27,44 @@ namespace {
 bool FileExists(const std::string& path) {
     struct stat info;
     return stat(path.c_str(), &info) == 0;
+}
+
+// Files of the election folder that the medium and Build Election give
+// again: the download, the style sheet, and what a copy or build cut short
+// leaves under working names (the database's among them, and its engine's
+// journal).
+bool IsMadeAgain(const std::string& name) {
+    auto startsWith = [&name](const char* start) { return name.rfind(start, 0) == 0; };
+    return name == CElectionDoc::kDownloadFile || name == "layout.sty" || startsWith("election.dld.") ||
+           startsWith("layout.sty.") || startsWith("election.mdb");
+}
+
+// An audit log that a start cut off before its first entry (its header alone,
+// or the header still under its working name) holds nothing of its own.
+bool IsAuditLogWithoutEntries(const std::string& folder, const std::string& name) {
+    if (name == std::string(CElectionDoc::kAuditFile) + ".making")
+        return true;
+    if (name != CElectionDoc::kAuditFile)
+        return false;
+    const CRedundantRecordFile::CopyContents audit = CRedundantRecordFile::ReadCopy(folder + name);
+    return audit.headerRead && audit.Count() == 0;
+}
+
+// Whether the election folder holds anything that neither the medium nor a
+// build gives again: an audit log with entries, loaded results files, or
+// anything the station does not make itself. A folder that cannot be read
+// may hold anything.
+bool HoldsFilesOfItsOwn(const std::string& folder) {
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
+    if (!dir)
+        return errno != ENOENT;
+    while (const dirent* entry = readdir(dir.get())) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == ".." || IsMadeAgain(name) || IsAuditLogWithoutEntries(folder, name))
+            continue;
+        return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -79,33 +122,72 @@ void CElectionDoc::SetFolderVoterHistoryAside() {
     CloseDatabase();
 }
 
-int CElectionDoc::OpenCheckInElection() {
-    // The station keeps no results file of its own and no medium copy of its
-    // audit log; it takes the medium's election into an emptied folder.
-    auto emptyElectionFolder = [this] {
-        if (FileExists(m_electionFolder))
-            DeleteDirectoryTree(m_electionFolder);
+std::string CElectionDoc::KeepCheckInFolderAside() {
+    const std::string kept = MoveAside(m_electionFolder, "replaced");
+    if (kept.empty())
+        throw CAPPException("Copy Backup Files Failed");
+    return kept;
+}
+
+void CElectionDoc::StartCheckInFolder(const CElectionHeader& mediaHeader, const std::string& note) {
+    if (!MakeDirectoryPath(m_electionFolder))
+        ThrowInternalError();
+    if (!CopyFileReplacing(m_mediaRoot + kDownloadFile, m_electionFolder + kDownloadFile))
+        throw CAPPException("Copy Backup Files Failed");
+    m_header = mediaHeader;
+    CAuditFile audit(m_header, m_electionFolder, "");
+    audit.Open(CRedundantRecordFile::modeCreateFile);
+    audit.AddEntry("**** START OF AUDIT FILE ****");
+    if (!note.empty())
+        audit.AddEntry(note);
+}
+
+bool CElectionDoc::TakeMediaIntoFolderWithoutDatabase() {
+    const bool ownFiles = HoldsFilesOfItsOwn(m_electionFolder);
+    if (!ownFiles) {
+        // Nothing in it that the medium and a build do not make again.
+        DeleteDirectoryTree(m_electionFolder);
         if (!MakeDirectoryPath(m_electionFolder))
             ThrowInternalError();
-    };
-    auto takeElectionFromMedia = [this](const CElectionHeader& mediaHeader) {
+    }
+    while (!IsDldOnMedia()) {
+        if (Ask("Please insert election media in drive " + m_mediaRoot, 1) != IDOK)
+            return false;
+    }
+    CElectionHeader mediaHeader;
+    ReadHeaderFromMedia(mediaHeader);
+    if (!ownFiles) {
+        StartCheckInFolder(mediaHeader, "");
+        return true;
+    }
+
+    const CRedundantRecordFile::CopyContents audit = CRedundantRecordFile::ReadCopy(m_electionFolder + kAuditFile);
+    if (audit.headerRead && audit.header.IsSameElection(mediaHeader)) {
+        // The medium's election whose database a build did not finish: it is
+        // built in this folder again, beside the audit log and results kept.
         if (!CopyFileReplacing(m_mediaRoot + kDownloadFile, m_electionFolder + kDownloadFile))
             throw CAPPException("Copy Backup Files Failed");
         m_header = mediaHeader;
-        CAuditFile audit(m_header, m_electionFolder, "");
-        audit.Open(CRedundantRecordFile::modeCreateFile);
-        audit.AddEntry("**** START OF AUDIT FILE ****");
-    };
+        m_settled.push_back("Settled election.mdb: missing from the secondary; built anew from the removable media");
+        return true;
+    }
+    const std::string held = audit.headerRead ? "another election"
+                             : audit.present  ? "an audit log that cannot be read"
+                                              : "no audit log";
+    const std::string kept = KeepCheckInFolderAside();
+    StartCheckInFolder(mediaHeader, "Secondary without election.mdb held " + held + "; kept as " + kept +
+                                        " and overwritten from the removable media");
+    return true;
+}
 
+int CElectionDoc::OpenCheckInElection() {
+    // The station keeps no results file of its own and no medium copy of its
+    // audit log. Its folder's audit log and the results loaded into it exist
+    // nowhere else: a folder replaced by another election is kept aside.
+    m_settled.clear();
     if (!IsMdbInElectionFolder()) {
-        emptyElectionFolder();
-        while (!IsDldOnMedia()) {
-            if (Ask("Please insert election media in drive " + m_mediaRoot, 1) != IDOK)
-                return 0;
-        }
-        CElectionHeader mediaHeader;
-        ReadHeaderFromMedia(mediaHeader);
-        takeElectionFromMedia(mediaHeader);
+        if (!TakeMediaIntoFolderWithoutDatabase())
+            return 0;
     } else if (IsDldOnMedia()) {
         CElectionHeader mediaHeader, localHeader;
         ReadHeaderFromMedia(mediaHeader);
@@ -116,12 +198,12 @@ int CElectionDoc::OpenCheckInElection() {
             // the cards already made: without it a voter who holds a card
             // could get a second one unasked, after a newer download of the
             // same election or once the replaced election's medium comes
-            // back. It is set aside under its ElectionID before the folder is
-            // emptied, and carried into that election's database whenever
-            // that is opened again.
+            // back. It is set aside under its ElectionID before the folder
+            // goes, and carried into that election's database whenever that
+            // is opened again.
             SetFolderVoterHistoryAside();
-            emptyElectionFolder();
-            takeElectionFromMedia(mediaHeader);
+            const std::string kept = KeepCheckInFolderAside();
+            StartCheckInFolder(mediaHeader, "Secondary kept as " + kept + " and overwritten from the removable media");
         } else {
             if (!FileExists(m_electionFolder + kDownloadFile) &&
                 !CopyFileReplacing(m_mediaRoot + kDownloadFile, m_electionFolder + kDownloadFile))
@@ -154,6 +236,7 @@ int CElectionDoc::OpenCheckInElection() {
     CSetAsideVoterHistory setAside(m_electionFolder);
     OpenOrBuildDatabase(m_header, [&setAside](CDaoDatabase& database) { setAside.Keep(database); });
     setAside.CarryInto(*m_database);
+    WriteSettlements();
 
     if (m_info)
         ThrowInternalError();

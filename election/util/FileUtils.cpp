@@ -158,6 +158,16 @@ std::string AsideName(const std::string& path, const std::string& tag) {
     return candidate;
 }
 
+std::string MoveAside(const std::string& path, const std::string& tag) {
+    std::string from = path;
+    while (from.size() > 1 && from.back() == '/')
+        from.pop_back();
+    const std::string kept = AsideName(from, tag);
+    if (FileCalls::Rename(from, kept) != 0 || FileCalls::SyncParentFolder(from) != 0)
+        return {};
+    return kept.substr(kept.find_last_of('/') + 1);
+}
+
 bool FilesHaveSameSize(const std::string& first, const std::string& second) {
     struct stat a, b;
     if (stat(first.c_str(), &a) != 0 || stat(second.c_str(), &b) != 0)

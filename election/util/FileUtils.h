@@ -26,6 +26,12 @@ void DeleteDirectoryTree(const std::string& folder);
 // takes the kept file for a live one.
 std::string AsideName(const std::string& path, const std::string& tag);
 
+// Keeps the file or folder at path aside instead of deleting it: renames it to
+// AsideName(path, tag) and brings the rename to stable storage. The name it
+// was given (without its folder), or "" when it could not be renamed or the
+// rename not synced.
+std::string MoveAside(const std::string& path, const std::string& tag);
+
 // True when both files exist and the low 32 bits of their sizes are equal.
 bool FilesHaveSameSize(const std::string& first, const std::string& second);
 

@@ -175,10 +175,9 @@ void CChallengedVotersDlg::Save() {
     CBallotResultsFile file(m_document->GetElectionHeader(), m_document->GetElectionFolder(), "",
                             m_checkIn ? CBallotResultsFile::Station::checkIn : CBallotResultsFile::Station::terminal);
     file.Open(CRedundantRecordFile::modeOpenExisting, m_fileName);
-    file.BeginAccess(CRedundantRecordFile::mainCopy, CFile::modeReadWrite);
-    for (std::size_t i = 0; i < m_ballots.size(); ++i)
-        file.WriteBallotAt(m_recordNumbers[i], m_ballots[i], CRedundantRecordFile::mainCopy);
-    file.EndAccess(CRedundantRecordFile::mainCopy);
+    // The file is the station's only copy of a terminal's results: it is
+    // written anew and put in place whole, never rewritten record by record.
+    file.WriteBallotsAnew(m_recordNumbers, m_ballots, CRedundantRecordFile::mainCopy);
     m_changed = false;
 }
 

@@ -2,8 +2,10 @@
 // Challenged voters (510): the challenged ballots of a results file with the
 // voter's registration, and the decision whether each counts. Decisions
 // change only the ballot's flags (bit 0 keeps it out of the totals, bit 1
-// marks it challenged) and are written back in place into the main copy on
-// OK or when another file is chosen; Cancel writes nothing.
+// marks it challenged) and are written back into the main copy on OK or when
+// another file is chosen, all of a file's decisions at once (the copy written
+// anew and renamed over the old one, since it is kept nowhere else); Cancel
+// writes nothing.
 //
 // The terminal's list takes one row at a time and "Count" toggles it; the
 // check-in station's takes several, with "Accept" and "Reject".

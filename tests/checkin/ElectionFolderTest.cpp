@@ -58,6 +58,17 @@ void OpenWithHistory(Station& s, const electiongen::Election& e) {
     ExecuteOnFolderDatabase(s, "INSERT INTO [Voter History] (VoterID, ElectionID) VALUES ('V-1', 0), ('V-2', 0)");
 }
 
+std::string BytesOf(const fs::path& file) {
+    return fs::exists(file) ? testsupport::ReadFileBytes(file) : "(missing)";
+}
+
+// The database removed as a rebuild removes it, its voter history set aside first.
+void SetDatabaseAside(Station& s) {
+    const std::string database = s.ElectionFolder() + "election.mdb";
+    fs::copy_file(database, CSetAsideVoterHistory(s.ElectionFolder()).PathFor(Sample("minimal").header.electionId));
+    fs::remove(database);
+}
+
 std::string ErrorOf(const std::function<void()>& action) {
     try {
         action();
@@ -164,9 +175,10 @@ TEST(StationElection, OpeningTable) {
         EXPECT_EQ(audit.front(), "**** START OF AUDIT FILE ****");
         EXPECT_EQ(audit[audit.size() - 2], "Election opened");
         EXPECT_EQ(audit.back(), "Election closed");
-        // A replaced folder starts a new audit log.
+        // A replaced folder starts a new audit log, which says where the
+        // replaced one was kept.
         const bool replaced = !c.markerKept && c.local;
-        EXPECT_EQ(audit.size(), replaced || !c.local ? 3u : 5u);
+        EXPECT_EQ(audit.size(), replaced ? 4u : !c.local ? 3u : 5u);
     }
 }
 
@@ -327,4 +339,148 @@ TEST(StationElection, AnotherElectionLeavesTheSetAsideHistoryToItsElection) {
     }
     EXPECT_EQ(s.HistoryIds(), (std::vector<std::string>{"V-1/0", "V-2/0"}));
     EXPECT_FALSE(fs::exists(copy));
+}
+
+// OK to "Overwrite?" keeps the replaced folder aside under a dated name, with
+// its audit log and the terminals' results loaded into it, which the station
+// keeps in no other copy; the new election's audit log says where.
+TEST(StationElection, OverwriteKeepsTheReplacedFolderAside) {
+    Station s;
+    OpenWithHistory(s, Sample("minimal"));
+    testsupport::WriteFileBytes(fs::path(s.ElectionFolder()) / kMarker, "results");
+    const std::vector<std::string> firstAudit = Station::AuditTextsIn(s.ElectionFolder());
+    ASSERT_EQ(firstAudit.size(), 3u);
+
+    s.EmptyMedia();
+    s.PutOnMedia(OtherElection());
+    s.boxes.Answer(kOverwrite, IDOK);
+    CElectionDoc doc(s.system.folder(), s.media.folder(), s.ElectionFolder());
+    ASSERT_EQ(Open(s, doc), 1);
+    doc.CloseElection();
+
+    const std::vector<fs::path> kept = s.KeptFolders();
+    ASSERT_EQ(kept.size(), 1u);
+    const std::string name = kept[0].filename().string();
+    EXPECT_EQ(name.rfind("Rollwright.replaced-", 0), 0u) << name;
+    EXPECT_EQ(testsupport::ReadFileBytes(kept[0] / kMarker), "results");
+    EXPECT_EQ(Station::AuditTextsIn(kept[0]), firstAudit);
+    EXPECT_FALSE(fs::exists(fs::path(s.ElectionFolder()) / kMarker));
+    EXPECT_EQ(s.AuditTexts(), (std::vector<std::string>{"**** START OF AUDIT FILE ****",
+                                                         "Secondary kept as " + name +
+                                                             " and overwritten from the removable media",
+                                                         "Election opened", "Election closed"}));
+}
+
+// A folder left without its database (a build or rebuild that failed or was
+// cut short) keeps its audit log and loaded results where it holds the
+// medium's election, and the database is built in it again; where it holds
+// another election or cannot be told, it is kept aside under a dated name.
+// Only a folder that holds nothing but what the medium and a build make again
+// is emptied. The voter history comes back in every case.
+TEST(StationElection, AFolderLeftWithoutItsDatabaseKeepsWhatCannotBeMadeAgain) {
+    const std::string rebuild = "Database Version Does Not Match App.  Rebuild?";
+    electiongen::Election refused = Sample("minimal");
+    refused.contests.at(1).texts.pop_back();
+    electiongen::Election otherRefused = OtherElection();
+    otherRefused.contests.at(1).texts.pop_back();
+    enum class Outcome { keptInPlace, keptAside, emptied };
+    struct Case {
+        const char* name;
+        std::function<void(Station&)> leave;
+        Outcome outcome;
+        std::size_t keptFolders;
+    };
+    const Case cases[] = {
+        {"a rebuild for a new program version that failed",
+         [&](Station& s) {
+             ExecuteOnFolderDatabase(s, "UPDATE [Version] SET Major = Major + 1");
+             s.PutOnMedia(refused);
+             s.boxes.Answer(rebuild, IDOK);
+             CElectionDoc doc(s.system.folder(), s.media.folder(), s.ElectionFolder());
+             EXPECT_EQ(ErrorOf([&] { Open(s, doc); }), "Build Database Failed");
+         },
+         Outcome::keptInPlace, 0},
+        {"a replacement whose build failed, then the first medium back",
+         [&](Station& s) {
+             s.EmptyMedia();
+             s.PutOnMedia(otherRefused);
+             s.boxes.Answer(kOverwrite, IDOK);
+             CElectionDoc doc(s.system.folder(), s.media.folder(), s.ElectionFolder());
+             EXPECT_EQ(ErrorOf([&] { Open(s, doc); }), "Build Database Failed");
+         },
+         Outcome::keptAside, 2},
+        {"an audit log that cannot be read",
+         [&](Station& s) {
+             SetDatabaseAside(s);
+             testsupport::WriteFileBytes(fs::path(s.ElectionFolder()) / "election.adt", std::string(40, 'x'));
+         },
+         Outcome::keptAside, 1},
+        {"nothing but the download and a build's working file",
+         [&](Station& s) {
+             SetDatabaseAside(s);
+             for (const auto& entry : fs::directory_iterator(s.ElectionFolder()))
+                 if (entry.path().filename() != "election.dld")
+                     fs::remove(entry.path());
+             testsupport::WriteFileBytes(fs::path(s.ElectionFolder()) / "election.mdb.Xa12bc", "partly built");
+         },
+         Outcome::emptied, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Station s;
+        OpenWithHistory(s, Sample("minimal"));
+        testsupport::WriteFileBytes(fs::path(s.ElectionFolder()) / kMarker, "results");
+        const std::vector<std::string> firstAudit = Station::AuditTextsIn(s.ElectionFolder());
+        c.leave(s);
+        ASSERT_FALSE(fs::exists(s.ElectionFolder() + "election.mdb"));
+
+        // The first election's good medium, and the station started again.
+        s.EmptyMedia();
+        s.PutOnMedia(Sample("minimal"));
+        s.boxes.shown.clear();
+        CElectionDoc doc(s.system.folder(), s.media.folder(), s.ElectionFolder());
+        ASSERT_EQ(Open(s, doc), 1);
+        EXPECT_TRUE(s.boxes.shown.empty()) << s.boxes.shown.front();
+        doc.CloseElection();
+        EXPECT_EQ(s.HistoryIds(), (std::vector<std::string>{"V-1/0", "V-2/0"}));
+
+        const std::vector<std::string> audit = s.AuditTexts();
+        const std::vector<fs::path> kept = s.KeptFolders();
+        EXPECT_EQ(kept.size(), c.keptFolders);
+        auto keptWithMarker = std::find_if(kept.begin(), kept.end(),
+                                           [](const fs::path& folder) { return fs::exists(folder / kMarker); });
+        switch (c.outcome) {
+        case Outcome::keptInPlace:
+            EXPECT_EQ(BytesOf(fs::path(s.ElectionFolder()) / kMarker), "results");
+            ASSERT_GT(audit.size(), firstAudit.size());
+            EXPECT_TRUE(std::equal(firstAudit.begin(), firstAudit.end(), audit.begin()));
+            EXPECT_EQ(std::count(audit.begin(), audit.end(),
+                                 "Settled election.mdb: missing from the secondary; built anew from the removable media"),
+                      1);
+            break;
+        case Outcome::keptAside: {
+            ASSERT_NE(keptWithMarker, kept.end());
+            EXPECT_EQ(testsupport::ReadFileBytes(*keptWithMarker / kMarker), "results");
+            const std::vector<std::string> keptAudit = Station::AuditTextsIn(*keptWithMarker);
+            if (c.keptFolders == 2)
+                EXPECT_EQ(keptAudit, firstAudit);
+            else
+                EXPECT_EQ(testsupport::ReadFileBytes(*keptWithMarker / "election.adt"), std::string(40, 'x'));
+            // The new election's log names the folder it found without a database.
+            ASSERT_GE(audit.size(), 2u);
+            EXPECT_EQ(audit[0], "**** START OF AUDIT FILE ****");
+            EXPECT_EQ(audit[1].rfind("Secondary ", 0), 0u) << audit[1];
+            EXPECT_NE(audit[1].find(" kept as " + kept.back().filename().string() +
+                                    " and overwritten from the removable media"),
+                      std::string::npos)
+                << audit[1];
+            break;
+        }
+        case Outcome::emptied:
+            EXPECT_FALSE(fs::exists(fs::path(s.ElectionFolder()) / "election.mdb.Xa12bc"));
+            EXPECT_EQ(audit, (std::vector<std::string>{"**** START OF AUDIT FILE ****", "Election opened",
+                                                        "Election closed"}));
+            break;
+        }
+    }
 }

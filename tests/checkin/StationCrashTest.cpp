@@ -6,8 +6,9 @@
 // answering OK where asked, and must be usable for the next step without
 // anybody repairing files: its audit log and voter history readable, no card
 // in the audit log that the history does not hold, no loaded results file
-// listed that is not whole, and the voter history of a replaced election
-// there again when its medium comes back. With an I/O error every failure is
+// listed that is not whole, the voter history of a replaced election there
+// again when its medium comes back, and its audit log and loaded results kept
+// in its folder or one kept aside. With an I/O error every failure is
 // reported and nothing is reported done that is not stored.
 
 #include <gtest/gtest.h>
@@ -15,18 +16,22 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTreeWidget>
 #include <openssl/evp.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 
 #include "CrashHarness.h"
 #include "StationFixture.h"
 #include "checkin/LoadResultsDlg.h"
+#include "election/BallotResultsFile.h"
 #include "election/RecordFile.h"
 #include "election/ui/ElectionDoc.h"
 #include "election/util/BuildSettings.h"
 #include "platform/MessageBox.h"
 #include "platform/qt/DialogTemplate.h"
+#include "reporting/ui/ChallengedVotersDlg.h"
 
 namespace fs = std::filesystem;
 using Action = CFileFaultPlan::Action;
@@ -209,6 +214,32 @@ void UseQuickWorkgroup(const Station& s) {
                                                              hex(hash, sizeof hash) + "\n");
 }
 
+// The worker loads the terminal's results on the medium.
+void LoadFromMedia(CCheckInDlg& dialog) {
+    CLoadResultsDlg results(dialog.GetDocument());
+    static_cast<QPushButton*>(GetDlgItem(&results, CLoadResultsDlg::IDC_LOAD))->click();
+}
+
+// The name the station loads the sample election's terminal results under.
+std::string LoadedName() {
+    const CElectionHeader terminal = station::TerminalHeader(Sample("minimal"));
+    return CLoadResultsDlg::LoadedName(terminal.VoteCenterKey, terminal.CounterBatchKey, terminal.DownloadVersion);
+}
+
+// Whether a folder that the station keeps (its election folder, or one kept
+// aside beside it) still holds the loaded results file with its bytes and an
+// audit log that begins with the given entries.
+bool KeptSomewhere(const Station& s, const std::string& loaded, const std::string& bytes,
+                   const std::vector<std::string>& audit) {
+    std::vector<fs::path> folders = s.KeptFolders();
+    folders.push_back(s.ElectionFolder());
+    return std::any_of(folders.begin(), folders.end(), [&](const fs::path& folder) {
+        const std::vector<std::string> held = Station::AuditTextsIn(folder);
+        return fs::exists(folder / loaded) && testsupport::ReadFileBytes(folder / loaded) == bytes &&
+               held.size() >= audit.size() && std::equal(audit.begin(), audit.end(), held.begin());
+    });
+}
+
 // A station whose election was opened once, and its local disk as a test's
 // preparations leave it, put back before each run.
 struct OpenedStation {
@@ -350,14 +381,20 @@ TEST(StationCrash, LoadingResults) {
 }
 
 // The worker answers OK to "Overwrite?" for a medium of another election:
-// the first election's voter history comes back with its medium.
+// the first election's voter history comes back with its medium, and its
+// audit log and loaded results are kept.
 TEST(StationCrash, ReplacingTheElection) {
     OpenedStation f([&f](CCheckInDlg& dialog) {
         CreateCard(f.s, dialog, "V-1");
         CreateCard(f.s, dialog, "V-2");
+        station::WriteTerminalResults(f.s.media.path(), station::TerminalHeader(Sample("minimal")), 3);
+        LoadFromMedia(dialog);
     });
     Station& s = f.s;
     ASSERT_EQ(s.HistoryIds(), (std::vector<std::string>{"V-1/0", "V-2/0"}));
+    const std::string loaded = LoadedName();
+    const std::string loadedBytes = testsupport::ReadFileBytes(fs::path(s.ElectionFolder()) / loaded);
+    const std::vector<std::string> firstAudit = s.AuditTexts();
     electiongen::Election other = Sample("minimal");
     other.header.electionId += 100;
     other.header.description += " (recount)";
@@ -410,6 +447,131 @@ TEST(StationCrash, ReplacingTheElection) {
                 EXPECT_TRUE(s.boxes.Saw(kOverwrite));
             }
             EXPECT_EQ(s.HistoryIds(), (std::vector<std::string>{"V-1/0", "V-2/0"}));
+            EXPECT_TRUE(KeptSomewhere(s, loaded, loadedBytes, firstAudit));
+        }
+    }
+}
+
+// The station started on a database of another program version: the worker
+// answers OK to "Database Version Does Not Match App.  Rebuild?" and the
+// rebuild is cut short. Started again, the station builds the database in the
+// same folder, with the election's audit log, loaded results and voter
+// history kept.
+TEST(StationCrash, RebuildingTheDatabase) {
+    OpenedStation f([&f](CCheckInDlg& dialog) {
+        CreateCard(f.s, dialog, "V-1");
+        station::WriteTerminalResults(f.s.media.path(), station::TerminalHeader(Sample("minimal")), 3);
+        LoadFromMedia(dialog);
+    });
+    Station& s = f.s;
+    const std::string loaded = LoadedName();
+    const fs::path loadedPath = fs::path(s.ElectionFolder()) / loaded;
+    const std::string loadedBytes = testsupport::ReadFileBytes(loadedPath);
+    const std::vector<std::string> firstAudit = s.AuditTexts();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((s.ElectionFolder() + "election.mdb").c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, "UPDATE [Version] SET Major = Major + 1", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    f.KeepStart();
+    const auto nothingMore = [](CCheckInDlg&) {};
+    const std::vector<std::string> operations = OperationsOf(s, true, nothingMore);
+    ASSERT_FALSE(operations.empty());
+    const std::vector<std::size_t> steps = FirstOfEachRun(operations, PathOf);
+    for (const Action action : {Action::killAfter, Action::fail}) {
+        for (std::size_t turn = 0; turn < steps.size(); turn += crash::kSanitizedStride) {
+            const std::size_t n = steps[turn];
+            SCOPED_TRACE(ActionName(action) + " " + operations[n - 1]);
+            f.start->Restore();
+            const crash::ChildRun run = RunStation(s, action, n, true, nothingMore);
+            ASSERT_EQ(run.killed, action != Action::fail) << run.thrown;
+            if (Reported(run, "not started")) {
+                EXPECT_TRUE(AnyBox(run));
+            }
+
+            s.boxes.shown.clear();
+            std::unique_ptr<CCheckInDlg> dialog = s.Start("ANNIE");
+            ASSERT_TRUE(dialog) << (s.boxes.shown.empty() ? "" : s.boxes.shown.back());
+            EXPECT_TRUE(s.KeptFolders().empty());
+            EXPECT_EQ(s.HistoryIds(), std::vector<std::string>{"V-1/0"});
+            const std::vector<std::string> audit = s.AuditTexts();
+            ASSERT_GE(audit.size(), firstAudit.size());
+            EXPECT_TRUE(std::equal(firstAudit.begin(), firstAudit.end(), audit.begin()));
+            EXPECT_EQ(testsupport::ReadFileBytes(loadedPath), loadedBytes);
+
+            // The next voter gets a card; the first one is known.
+            CreateCard(s, *dialog, "V-2");
+            s.boxes.Answer(kDuplicate, IDNO);
+            CreateCard(s, *dialog, "V-1");
+            EXPECT_TRUE(s.boxes.Saw(kDuplicate));
+            EXPECT_EQ(s.HistoryIds(), (std::vector<std::string>{"V-1/0", "V-2/0"}));
+        }
+    }
+}
+
+// The worker accepts the challenged voters of a loaded results file and
+// presses OK: the decisions are written into the file the station keeps in
+// one copy. Afterwards the file reads whole, with every decision or none;
+// done without a word means every one.
+TEST(StationCrash, DecidingChallengedVoters) {
+    OpenedStation f([&f](CCheckInDlg& dialog) {
+        station::WriteTerminalResults(f.s.media.path(), station::TerminalHeader(Sample("minimal")), 4, 3);
+        LoadFromMedia(dialog);
+    });
+    Station& s = f.s;
+    const fs::path loadedPath = fs::path(s.ElectionFolder()) / LoadedName();
+    const std::string before = testsupport::ReadFileBytes(loadedPath);
+    f.KeepStart();
+    const auto acceptAll = [](CCheckInDlg& dialog) {
+        CChallengedVotersDlg challenged(dialog.GetDocument());
+        challenged.List()->selectAll();
+        challenged.OnAccept();
+        challenged.accept();
+    };
+    auto flags = [&s, &loadedPath] {
+        CBallotResultsFile file(station::TerminalHeader(Sample("minimal")), s.ElectionFolder(), "",
+                                CBallotResultsFile::Station::checkIn);
+        file.Open(CRedundantRecordFile::modeOpenExisting, loadedPath.filename().string());
+        std::vector<int> read;
+        for (int r = 1; r <= file.GetHeader().recordCount; ++r) {
+            CBallotRecord ballot;
+            file.ReadBallot(r, ballot, CRedundantRecordFile::mainCopy);
+            read.push_back(ballot.flags);
+        }
+        return read;
+    };
+    const std::vector<int> undecided = {0, 3, 3, 3}, accepted = {0, 2, 2, 2};
+    ASSERT_EQ(flags(), undecided);
+
+    const std::vector<std::string> operations = OperationsOf(s, false, acceptAll);
+    ASSERT_FALSE(operations.empty());
+    for (const Action action : {Action::killAfter, Action::killTorn, Action::fail}) {
+        for (std::size_t n = 1; n <= operations.size(); ++n) {
+            if (action == Action::killTorn && !Tearable(operations[n - 1]))
+                continue;
+            SCOPED_TRACE(ActionName(action) + " " + operations[n - 1]);
+            f.start->Restore();
+            const crash::ChildRun run = RunStation(s, action, n, false, acceptAll);
+            ASSERT_EQ(run.killed, action != Action::fail) << run.thrown;
+
+            s.boxes.shown.clear();
+            std::unique_ptr<CCheckInDlg> dialog = s.Start("ANNIE");
+            ASSERT_TRUE(dialog) << (s.boxes.shown.empty() ? "" : s.boxes.shown.back());
+            const CRedundantRecordFile::CopyContents copy = CRedundantRecordFile::ReadCopy(loadedPath.string());
+            ASSERT_TRUE(copy.Whole()) << "record " << copy.FirstBad() << " of " << copy.Count() << " damaged";
+            const std::vector<int> now = flags();
+            EXPECT_TRUE(now == undecided || now == accepted);
+            if (action == Action::fail && !AnyBox(run)) {
+                EXPECT_EQ(now, accepted);  // done without a word means saved
+            }
+            if (now == undecided) {
+                EXPECT_EQ(testsupport::ReadFileBytes(loadedPath), before);
+            }
+
+            // The worker decides again.
+            s.boxes.shown.clear();
+            acceptAll(*dialog);
+            EXPECT_TRUE(s.boxes.shown.empty()) << s.boxes.shown.front();
+            EXPECT_EQ(flags(), accepted);
         }
     }
 }

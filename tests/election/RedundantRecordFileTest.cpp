@@ -253,6 +253,34 @@ TEST(RedundantRecordFile, WriteRecordAtKeepsTheRecordsBehind) {
     EXPECT_EQ(ReadFileBytes(f.MediumFile("election.brs")), before);
 }
 
+// Several records of one copy written anew at once: the copy changes in the
+// records given only, or not at all when one of them does not fit; no working
+// file stays behind.
+TEST(RedundantRecordFile, WriteRecordsAnewChangesEveryRecordOrNone) {
+    CopyFolders f;
+    MakeFile(f, 3);
+    RecordFile file(ExampleHeader(), f.main, f.medium);
+    file.Open(CRedundantRecordFile::modeOpenExisting);
+    const std::string medium = ReadFileBytes(f.MediumFile("election.brs"));
+    file.WriteRecordsAnew({{1, Payload(8)}, {3, Payload(9)}}, CRedundantRecordFile::mainCopy);
+    EXPECT_EQ(Read(file, 1, 1), Payload(8));
+    EXPECT_EQ(Read(file, 2, 1), Payload(2));
+    EXPECT_EQ(Read(file, 3, 1), Payload(9));
+    EXPECT_EQ(ReadFileBytes(f.MediumFile("election.brs")), medium);
+
+    const std::string main = ReadFileBytes(f.MainFile("election.brs"));
+    CByteArray longer = Payload(2);
+    longer.resize(longer.size() + 8);
+    EXPECT_EQ(ErrorOf([&] { file.WriteRecordsAnew({{1, Payload(1)}, {2, longer}}, CRedundantRecordFile::mainCopy); }),
+              "Error writing record to main file - election.brs");
+    EXPECT_EQ(ErrorOf([&] { file.WriteRecordsAnew({{4, Payload(4)}}, CRedundantRecordFile::secondaryCopy); }),
+              "Error writing record to secondary file - election.brs");
+    EXPECT_EQ(ReadFileBytes(f.MainFile("election.brs")), main);
+    EXPECT_EQ(ReadFileBytes(f.MediumFile("election.brs")), medium);
+    EXPECT_FALSE(fs::exists(f.MainFile("election.brs.saving")));
+    EXPECT_FALSE(fs::exists(f.MediumFile("election.brs.saving")));
+}
+
 TEST(RedundantRecordFile, AnAppendInterruptedBetweenTheCopiesIsCompletedOnOpening) {
     CopyFolders f;
     MakeFile(f, 2);

@@ -13,6 +13,7 @@
 //       ... start again and check, naming operations[n - 1] in the failure ...
 //   }
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -23,6 +24,21 @@
 #include "platform/FileFaultPlan.h"
 
 namespace crash {
+
+// Under the sanitizers, which make every run several times slower, a long
+// loop may take every kSanitizedStride-th of its crash points; the plain
+// build takes them all.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::size_t kSanitizedStride = 4;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr std::size_t kSanitizedStride = 4;
+#else
+constexpr std::size_t kSanitizedStride = 1;
+#endif
+#else
+constexpr std::size_t kSanitizedStride = 1;
+#endif
 
 // What a child tells its parent before it dies: one line per Report (a
 // ballot's serial once its append returned, a message shown, "done"). A

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 #include "AuditEntries.h"
 #include "cardlib/Passlet.h"
 #include "checkin/cardwait/CardRunWaits.h"
@@ -48,13 +50,18 @@ CElectionHeader TerminalHeader(const electiongen::Election& e) {
     return h;
 }
 
-void WriteTerminalResults(const fs::path& media, const CElectionHeader& header, int ballots) {
+void WriteTerminalResults(const fs::path& media, const CElectionHeader& header, int ballots, int challenged) {
     fs::remove(media / "election.brs");
     CBallotResultsFile file(header, media.string() + "/", "", CBallotResultsFile::Station::terminal);
     file.Open(CRedundantRecordFile::modeCreateFile);
     for (int i = 0; i < ballots; ++i) {
+        const int voter = i - (ballots - challenged) + 1;
         CBallotRecord ballot;
-        ballot.Init(1, 1, 1, 0, 0, 0, 0, "");
+        if (voter > 0)
+            ballot.Init(1, 1, 1, 0, 0, CBallotRecord::kNotCounted | CBallotRecord::kChallenged, voter,
+                        "\"Roe" + std::to_string(voter) + "\" \"Ann\" \"B\" \"1980\" \"2 Elm St\" \"Marlow\" \"OH\" \"44301\"");
+        else
+            ballot.Init(1, 1, 1, 0, 0, 0, 0, "");
         ballot.AppendVoteBit(true);
         file.AppendBallot(ballot);
     }
@@ -206,6 +213,22 @@ std::vector<std::string> Station::HistoryIds() const {
     }
     sqlite3_close(db);
     return ids;
+}
+
+std::vector<fs::path> Station::KeptFolders() const {
+    std::vector<fs::path> kept;
+    for (const auto& entry : fs::directory_iterator(disk.path()))
+        if (entry.is_directory() && entry.path().filename().string().rfind("Rollwright.", 0) == 0)
+            kept.push_back(entry.path());
+    std::sort(kept.begin(), kept.end());
+    return kept;
+}
+
+std::vector<std::string> Station::AuditTextsIn(const fs::path& folder) {
+    const CRedundantRecordFile::CopyContents copy = CRedundantRecordFile::ReadCopy((folder / "election.adt").string());
+    if (!copy.headerRead)
+        return {};
+    return testsupport::AuditEntryTexts(copy.header, folder.string() + "/");
 }
 
 SimulatedReader::SimulatedReader(Station& s, readersim::Kind kind) : sim(kind) {

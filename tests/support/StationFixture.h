@@ -27,8 +27,11 @@ electiongen::Election Sample(const std::string& name);
 
 // The header a terminal's results file carries for this election's download.
 CElectionHeader TerminalHeader(const electiongen::Election& e);
-// A terminal's medium: its results file "election.brs" with some ballots.
-void WriteTerminalResults(const std::filesystem::path& media, const CElectionHeader& header, int ballots);
+// A terminal's medium: its results file "election.brs" with some ballots,
+// the last challenged of them cast by challenged voters not yet accepted
+// (flags 3; voters "Roe1", "Roe2", ...).
+void WriteTerminalResults(const std::filesystem::path& media, const CElectionHeader& header, int ballots,
+                          int challenged = 0);
 
 // Answers boxes (message boxes and touch prompts) from a script: the first
 // queued answer whose text matches, else the box's first button. Every text
@@ -81,6 +84,11 @@ public:
     std::vector<std::string> AuditTexts() const;
     // Rows of the [Voter History] table.
     std::vector<std::string> HistoryIds() const;
+    // The folders kept aside beside the election folder ("Rollwright.<tag>-<date>"), by name.
+    std::vector<std::filesystem::path> KeptFolders() const;
+    // The texts of the audit log in any folder, read under the header it carries;
+    // empty when it has none that reads.
+    static std::vector<std::string> AuditTextsIn(const std::filesystem::path& folder);
 
     testsupport::ScopedRegistryRoot registry;
     testsupport::TempDir system, media, disk;
