@@ -424,15 +424,11 @@ bool CElectionDoc::SettleElectionFolder() {
 }
 
 void CElectionDoc::ReplaceElectionFolder() {
-    std::string folder = m_electionFolder;
-    while (folder.size() > 1 && folder.back() == '/')
-        folder.pop_back();
-    const std::string kept = AsideName(folder, "replaced");
-    if (FileCalls::Rename(folder, kept) != 0 || !CFile::TrySyncParentFolder(folder))
+    const std::string kept = MoveAside(m_electionFolder, "replaced");
+    if (kept.empty())
         throw CAPPException("Copy Backup Files Failed");
     CopyMediaToSecondary();
-    m_settled.push_back("Secondary kept as " + kept.substr(kept.find_last_of('/') + 1) +
-                        " and overwritten from the removable media");
+    m_settled.push_back("Secondary kept as " + kept + " and overwritten from the removable media");
 }
 
 void CElectionDoc::WriteSettlements() {

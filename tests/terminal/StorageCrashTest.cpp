@@ -73,19 +73,7 @@ bool WritesIntoARecordFile(const std::string& operation) {
     return false;
 }
 
-// Under the sanitizers, which make every run several times slower, the loops
-// take every fourth of their operations; the plain build takes them all.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr std::size_t kSanitizedStride = 4;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr std::size_t kSanitizedStride = 4;
-#else
-constexpr std::size_t kSanitizedStride = 1;
-#endif
-#else
-constexpr std::size_t kSanitizedStride = 1;
-#endif
+using crash::kSanitizedStride;
 
 class StorageCrashTest : public StorageTest {
 protected:
