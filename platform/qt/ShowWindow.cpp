@@ -10,9 +10,10 @@
 
 namespace {
 
-// A display server exposes a mapped window within milliseconds; a screen
+// A display server exposes a mapped window within milliseconds, and a window
+// manager maps it within a second or two even on a busy machine; a screen
 // that never does (switched off, locked) must not hold the program up.
-constexpr int kExposeBoundMs = 2000;
+constexpr int kExposeBoundMs = 5000;
 
 void WaitUntilExposed(QWidget& window) {
     QElapsedTimer clock;

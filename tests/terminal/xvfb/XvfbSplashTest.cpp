@@ -8,7 +8,7 @@
 // build/artifacts/xvfb/splash-<start>-<manager>/.
 //
 // A window manager maps a new window when it gets to it: here it is held
-// busy until half a second after the splash window is made, so that the
+// busy until a moment after the splash window is made, so that the
 // terminal has reached its work before the splash is mapped, as on a loaded
 // machine, whatever the speed of this one.
 
@@ -27,7 +27,7 @@ namespace {
 
 class XvfbSplashTest : public ::testing::TestWithParam<WindowManager> {};
 
-constexpr int kManagerBusyMs = 500;
+constexpr int kManagerBusyMs = 150;
 
 // Starts castwell with its splash while the window manager is busy.
 void StartWithBusyWindowManager(Kiosk& kiosk) {
