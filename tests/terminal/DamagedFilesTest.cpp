@@ -131,3 +131,35 @@ TEST_F(DamagedFilesTest, EachRecordFileDamagedInEitherPlaceIsSettledAndNothingAc
         app.reset();
     }
 }
+
+// Both copies damaged: no whole copy can be had, so nothing is written over
+// either; the opening is refused with words, and both copies stay as they
+// were for the election's officials.
+TEST_F(DamagedFilesTest, BothCopiesDamagedAreRefusedAndLeftAsTheyWere) {
+    Start();
+    EnterAdmin();
+    View()->OnSetForElection();
+    View()->OnExitAdmin();
+    Start();
+    EnterAdmin();
+    for (int voter = 0; voter < 3; ++voter)
+        ASSERT_TRUE(Vote(false)) << app->GetLastError();
+    app.reset();
+    for (const std::string& folder : {Media(), Internal()})
+        testsupport::WriteFileBytes(folder + "election.brs",
+                                    FlipInMiddleRecord(testsupport::ReadFileBytes(folder + "election.brs")));
+    const std::string medium = testsupport::ReadFileBytes(Media() + "election.brs");
+    const std::string internal = testsupport::ReadFileBytes(Internal() + "election.brs");
+
+    Start();
+    questions.clear();
+    answers.assign(5, IDOK);
+    EnterAdmin();
+    ASSERT_FALSE(questions.empty());
+    EXPECT_NE(questions.back().find("Error opening the election:\nError reading record from the main file - election.brs"),
+              std::string::npos)
+        << questions.back();
+    EXPECT_FALSE(Doc().IsElectionOpen());
+    EXPECT_EQ(testsupport::ReadFileBytes(Media() + "election.brs"), medium);
+    EXPECT_EQ(testsupport::ReadFileBytes(Internal() + "election.brs"), internal);
+}
