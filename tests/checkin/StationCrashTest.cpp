@@ -259,6 +259,36 @@ struct OpenedStation {
     }
 };
 
+// Every crash point of an action's steps: a kill after each, a torn write at
+// each that writes, an I/O error at each. For each, the station's folders go
+// back to the start, the action runs to its death or failure in a child, and
+// check looks at what a station started again finds.
+void AtEachCrashPoint(OpenedStation& f, const std::vector<std::string>& operations,
+                      const std::vector<std::size_t>& steps, const std::function<void(CCheckInDlg&)>& action,
+                      const std::function<void(Action, std::size_t, const crash::ChildRun&)>& check) {
+    for (const Action fault : {Action::killAfter, Action::killTorn, Action::fail}) {
+        for (const std::size_t n : steps) {
+            if (fault == Action::killTorn && !Tearable(operations[n - 1]))
+                continue;
+            SCOPED_TRACE(ActionName(fault) + " " + operations[n - 1]);
+            f.start->Restore();
+            const crash::ChildRun run = RunStation(f.s, fault, n, false, action);
+            ASSERT_EQ(run.killed, fault != Action::fail) << run.thrown;
+            check(fault, n, run);
+            if (::testing::Test::HasFatalFailure())
+                return;
+        }
+    }
+}
+
+// Steps 1 to the last.
+std::vector<std::size_t> EveryStep(const std::vector<std::string>& operations) {
+    std::vector<std::size_t> steps(operations.size());
+    for (std::size_t n = 1; n <= steps.size(); ++n)
+        steps[n - 1] = n;
+    return steps;
+}
+
 }  // namespace
 
 // "Create Card" for a voter with the history check on: the audit entry of
@@ -271,56 +301,48 @@ TEST(StationCrash, ACardRun) {
     const std::vector<std::string> operations = OperationsOf(s, false, createV1);
     ASSERT_FALSE(operations.empty());
     const std::string headerWrite = AuditHeaderWrite(s);
-    for (const Action action : {Action::killAfter, Action::killTorn, Action::fail}) {
-        for (const std::size_t n : FirstOfEachRun(operations, OwnOperationOrEngineStep)) {
-            if (action == Action::killTorn && !Tearable(operations[n - 1]))
-                continue;
-            SCOPED_TRACE(ActionName(action) + " " + operations[n - 1]);
-            f.start->Restore();
-            const crash::ChildRun run = RunStation(s, action, n, false, createV1);
-            ASSERT_EQ(run.killed, action != Action::fail) << run.thrown;
-
-            // Started again as the worker does.
-            s.boxes.shown.clear();
-            std::unique_ptr<CCheckInDlg> dialog = s.Start("ANNIE");
-            ASSERT_TRUE(dialog) << (s.boxes.shown.empty() ? "" : s.boxes.shown.back());
-            const std::vector<std::string> audit = s.AuditTexts();
-            const std::vector<std::string> history = s.HistoryIds();
-            ASSERT_FALSE(audit.empty());
-            if (action != Action::fail) {
-                for (const std::string& id : CardsInAudit(audit))
-                    EXPECT_TRUE(Holds(history, id)) << "the audit log records a card for " << id;
-                // A header rewrite torn in the one copy is settled, and said.
-                const bool settled = std::any_of(audit.begin(), audit.end(), [](const std::string& text) {
-                    return text.rfind("Settled the audit log after an interruption: ", 0) == 0;
-                });
-                EXPECT_EQ(settled, action == Action::killTorn && EndsWith(operations[n - 1], headerWrite));
-            } else if (!AnyBox(run)) {
-                // Done without a word means stored.
-                EXPECT_TRUE(Holds(history, "V1"));
-                EXPECT_EQ(CardsInAudit(audit), std::vector<std::string>{"V1"});
-            } else {
-                if (operations[n - 1].find("election.mdb") != std::string::npos) {
-                    EXPECT_TRUE(std::any_of(run.reports.begin(), run.reports.end(), [](const std::string& line) {
-                        return line.rfind("box " + kHistoryFailed, 0) == 0;
-                    }));
-                }
-                // A card whose history row failed says so in the audit log
-                // too, unless the log itself failed.
-                if (!Holds(history, "V1") && !CardsInAudit(audit).empty()) {
-                    EXPECT_EQ(std::count(audit.begin(), audit.end(), "Update of voter history record FAILED."), 1);
-                }
+    const std::vector<std::size_t> steps = FirstOfEachRun(operations, OwnOperationOrEngineStep);
+    AtEachCrashPoint(f, operations, steps, createV1, [&](Action action, std::size_t n, const crash::ChildRun& run) {
+        // Started again as the worker does.
+        s.boxes.shown.clear();
+        std::unique_ptr<CCheckInDlg> dialog = s.Start("ANNIE");
+        ASSERT_TRUE(dialog) << (s.boxes.shown.empty() ? "" : s.boxes.shown.back());
+        const std::vector<std::string> audit = s.AuditTexts();
+        const std::vector<std::string> history = s.HistoryIds();
+        ASSERT_FALSE(audit.empty());
+        if (action != Action::fail) {
+            for (const std::string& id : CardsInAudit(audit))
+                EXPECT_TRUE(Holds(history, id)) << "the audit log records a card for " << id;
+            // A header rewrite torn in the one copy is settled, and said.
+            const bool settled = std::any_of(audit.begin(), audit.end(), [](const std::string& text) {
+                return text.rfind("Settled the audit log after an interruption: ", 0) == 0;
+            });
+            EXPECT_EQ(settled, action == Action::killTorn && EndsWith(operations[n - 1], headerWrite));
+        } else if (!AnyBox(run)) {
+            // Done without a word means stored.
+            EXPECT_TRUE(Holds(history, "V1"));
+            EXPECT_EQ(CardsInAudit(audit), std::vector<std::string>{"V1"});
+        } else {
+            if (operations[n - 1].find("election.mdb") != std::string::npos) {
+                EXPECT_TRUE(std::any_of(run.reports.begin(), run.reports.end(), [](const std::string& line) {
+                    return line.rfind("box " + kHistoryFailed, 0) == 0;
+                }));
             }
-
-            // The next voter gets a card, and the first voter is asked about
-            // exactly when the history holds a card for them.
-            CreateCard(s, *dialog, "V2");
-            EXPECT_TRUE(Holds(s.HistoryIds(), "V2"));
-            s.boxes.Answer(kDuplicate, IDNO);
-            CreateCard(s, *dialog, "V1");
-            EXPECT_EQ(s.boxes.Saw(kDuplicate), Holds(history, "V1"));
+            // A card whose history row failed says so in the audit log
+            // too, unless the log itself failed.
+            if (!Holds(history, "V1") && !CardsInAudit(audit).empty()) {
+                EXPECT_EQ(std::count(audit.begin(), audit.end(), "Update of voter history record FAILED."), 1);
+            }
         }
-    }
+
+        // The next voter gets a card, and the first voter is asked about
+        // exactly when the history holds a card for them.
+        CreateCard(s, *dialog, "V2");
+        EXPECT_TRUE(Holds(s.HistoryIds(), "V2"));
+        s.boxes.Answer(kDuplicate, IDNO);
+        CreateCard(s, *dialog, "V1");
+        EXPECT_EQ(s.boxes.Saw(kDuplicate), Holds(history, "V1"));
+    });
 }
 
 // "Load" in Load Results: a terminal's results file copied from its medium.
@@ -348,36 +370,28 @@ TEST(StationCrash, LoadingResults) {
 
     const std::vector<std::string> operations = OperationsOf(s, false, load);
     ASSERT_FALSE(operations.empty());
-    for (const Action action : {Action::killAfter, Action::killTorn, Action::fail}) {
-        for (std::size_t n = 1; n <= operations.size(); ++n) {
-            if (action == Action::killTorn && !Tearable(operations[n - 1]))
-                continue;
-            SCOPED_TRACE(ActionName(action) + " " + operations[n - 1]);
-            f.start->Restore();
-            const crash::ChildRun run = RunStation(s, action, n, false, load);
-            ASSERT_EQ(run.killed, action != Action::fail) << run.thrown;
-
-            s.boxes.shown.clear();
-            std::unique_ptr<CCheckInDlg> dialog = s.Start("ANNIE");
-            ASSERT_TRUE(dialog) << (s.boxes.shown.empty() ? "" : s.boxes.shown.back());
-            EXPECT_FALSE(s.AuditTexts().empty());
-            CLoadResultsDlg results(dialog->GetDocument());
-            // Listed whole, or not at all; done without a word means listed.
-            const std::vector<std::string> listed = lines(results);
-            if (!listed.empty()) {
-                EXPECT_EQ(listed, std::vector<std::string>{line});
-                EXPECT_EQ(testsupport::ReadFileBytes(fs::path(s.ElectionFolder()) / name), medium);
-            } else {
-                EXPECT_TRUE(action != Action::fail || AnyBox(run));
-            }
-
-            // The worker loads the medium again.
-            s.boxes.shown.clear();
-            static_cast<QPushButton*>(GetDlgItem(&results, CLoadResultsDlg::IDC_LOAD))->click();
-            EXPECT_EQ(lines(results), std::vector<std::string>{line});
-            EXPECT_EQ(s.boxes.shown.size(), listed.empty() ? 0u : 1u);  // the overwrite question
+    const auto check = [&](Action action, std::size_t, const crash::ChildRun& run) {
+        s.boxes.shown.clear();
+        std::unique_ptr<CCheckInDlg> dialog = s.Start("ANNIE");
+        ASSERT_TRUE(dialog) << (s.boxes.shown.empty() ? "" : s.boxes.shown.back());
+        EXPECT_FALSE(s.AuditTexts().empty());
+        CLoadResultsDlg results(dialog->GetDocument());
+        // Listed whole, or not at all; done without a word means listed.
+        const std::vector<std::string> listed = lines(results);
+        if (!listed.empty()) {
+            EXPECT_EQ(listed, std::vector<std::string>{line});
+            EXPECT_EQ(testsupport::ReadFileBytes(fs::path(s.ElectionFolder()) / name), medium);
+        } else {
+            EXPECT_TRUE(action != Action::fail || AnyBox(run));
         }
-    }
+
+        // The worker loads the medium again.
+        s.boxes.shown.clear();
+        static_cast<QPushButton*>(GetDlgItem(&results, CLoadResultsDlg::IDC_LOAD))->click();
+        EXPECT_EQ(lines(results), std::vector<std::string>{line});
+        EXPECT_EQ(s.boxes.shown.size(), listed.empty() ? 0u : 1u);  // the overwrite question
+    };
+    AtEachCrashPoint(f, operations, EveryStep(operations), load, check);
 }
 
 // The worker answers OK to "Overwrite?" for a medium of another election:
@@ -544,34 +558,26 @@ TEST(StationCrash, DecidingChallengedVoters) {
 
     const std::vector<std::string> operations = OperationsOf(s, false, acceptAll);
     ASSERT_FALSE(operations.empty());
-    for (const Action action : {Action::killAfter, Action::killTorn, Action::fail}) {
-        for (std::size_t n = 1; n <= operations.size(); ++n) {
-            if (action == Action::killTorn && !Tearable(operations[n - 1]))
-                continue;
-            SCOPED_TRACE(ActionName(action) + " " + operations[n - 1]);
-            f.start->Restore();
-            const crash::ChildRun run = RunStation(s, action, n, false, acceptAll);
-            ASSERT_EQ(run.killed, action != Action::fail) << run.thrown;
-
-            s.boxes.shown.clear();
-            std::unique_ptr<CCheckInDlg> dialog = s.Start("ANNIE");
-            ASSERT_TRUE(dialog) << (s.boxes.shown.empty() ? "" : s.boxes.shown.back());
-            const CRedundantRecordFile::CopyContents copy = CRedundantRecordFile::ReadCopy(loadedPath.string());
-            ASSERT_TRUE(copy.Whole()) << "record " << copy.FirstBad() << " of " << copy.Count() << " damaged";
-            const std::vector<int> now = flags();
-            EXPECT_TRUE(now == undecided || now == accepted);
-            if (action == Action::fail && !AnyBox(run)) {
-                EXPECT_EQ(now, accepted);  // done without a word means saved
-            }
-            if (now == undecided) {
-                EXPECT_EQ(testsupport::ReadFileBytes(loadedPath), before);
-            }
-
-            // The worker decides again.
-            s.boxes.shown.clear();
-            acceptAll(*dialog);
-            EXPECT_TRUE(s.boxes.shown.empty()) << s.boxes.shown.front();
-            EXPECT_EQ(flags(), accepted);
+    const auto check = [&](Action action, std::size_t, const crash::ChildRun& run) {
+        s.boxes.shown.clear();
+        std::unique_ptr<CCheckInDlg> dialog = s.Start("ANNIE");
+        ASSERT_TRUE(dialog) << (s.boxes.shown.empty() ? "" : s.boxes.shown.back());
+        const CRedundantRecordFile::CopyContents copy = CRedundantRecordFile::ReadCopy(loadedPath.string());
+        ASSERT_TRUE(copy.Whole()) << "record " << copy.FirstBad() << " of " << copy.Count() << " damaged";
+        const std::vector<int> now = flags();
+        EXPECT_TRUE(now == undecided || now == accepted);
+        if (action == Action::fail && !AnyBox(run)) {
+            EXPECT_EQ(now, accepted);  // done without a word means saved
         }
-    }
+        if (now == undecided) {
+            EXPECT_EQ(testsupport::ReadFileBytes(loadedPath), before);
+        }
+
+        // The worker decides again.
+        s.boxes.shown.clear();
+        acceptAll(*dialog);
+        EXPECT_TRUE(s.boxes.shown.empty()) << s.boxes.shown.front();
+        EXPECT_EQ(flags(), accepted);
+    };
+    AtEachCrashPoint(f, operations, EveryStep(operations), acceptAll, check);
 }

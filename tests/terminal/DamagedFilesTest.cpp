@@ -34,20 +34,27 @@ std::string FlipInMiddleRecord(std::string bytes) {
     return bytes;
 }
 
-class DamagedFilesTest : public StorageTest {};
+class DamagedFilesTest : public StorageTest {
+protected:
+    // Three ballots cast on a terminal switched off after Set For Election and
+    // on again; it stays on with the polls open.
+    void CastThreeBallots() {
+        Start();
+        EnterAdmin();
+        View()->OnSetForElection();
+        View()->OnExitAdmin();
+        Start();
+        EnterAdmin();
+        for (int voter = 0; voter < 3; ++voter)
+            ASSERT_TRUE(Vote(false)) << app->GetLastError();
+    }
+};
 
 }  // namespace
 
 TEST_F(DamagedFilesTest, EachRecordFileDamagedInEitherPlaceIsSettledAndNothingAcknowledgedIsLost) {
     // Three ballots, End Counting, the terminal switched off.
-    Start();
-    EnterAdmin();
-    View()->OnSetForElection();
-    View()->OnExitAdmin();
-    Start();
-    EnterAdmin();
-    for (int voter = 0; voter < 3; ++voter)
-        ASSERT_TRUE(Vote(false)) << app->GetLastError();
+    ASSERT_NO_FATAL_FAILURE(CastThreeBallots());
     EnterAdmin();
     ASSERT_NE(View(), nullptr);
     View()->OnEndCounting();
@@ -136,14 +143,7 @@ TEST_F(DamagedFilesTest, EachRecordFileDamagedInEitherPlaceIsSettledAndNothingAc
 // either; the opening is refused with words, and both copies stay as they
 // were for the election's officials.
 TEST_F(DamagedFilesTest, BothCopiesDamagedAreRefusedAndLeftAsTheyWere) {
-    Start();
-    EnterAdmin();
-    View()->OnSetForElection();
-    View()->OnExitAdmin();
-    Start();
-    EnterAdmin();
-    for (int voter = 0; voter < 3; ++voter)
-        ASSERT_TRUE(Vote(false)) << app->GetLastError();
+    ASSERT_NO_FATAL_FAILURE(CastThreeBallots());
     app.reset();
     for (const std::string& folder : {Media(), Internal()})
         testsupport::WriteFileBytes(folder + "election.brs",

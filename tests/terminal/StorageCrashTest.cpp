@@ -417,11 +417,7 @@ TEST_F(StorageCrashTest, SetForElectionAndOpeningThePolls) {
 
 TEST_F(StorageCrashTest, RecordingAndCancellingABallotAndEndCounting) {
     ASSERT_NO_FATAL_FAILURE(Prepare([this] {
-        EnterAdmin();
-        ASSERT_NE(View(), nullptr);
-        View()->OnSetForElection();
-        View()->OnExitAdmin();
-        EnterAdmin();
+        ASSERT_NO_FATAL_FAILURE(OpenThePolls());
         ASSERT_TRUE(Vote(false));  // one ballot acknowledged before
         Doc().CloseElection();
     }));  // the polls open with one ballot, the terminal switched off
@@ -496,11 +492,7 @@ TEST_F(StorageCrashTest, ClearTotals) {
 // onto the medium, so the ballot counted before is there again.
 TEST_F(StorageCrashTest, ResetToPreElectionAndDeleteElection) {
     ASSERT_NO_FATAL_FAILURE(Prepare([this] {
-        EnterAdmin();
-        ASSERT_NE(View(), nullptr);
-        View()->OnSetForElection();
-        View()->OnExitAdmin();
-        EnterAdmin();
+        ASSERT_NO_FATAL_FAILURE(OpenThePolls());
         ASSERT_TRUE(Vote(false));
         EnterAdmin();  // the administrator's card with the polls open
         View()->OnEndCounting();

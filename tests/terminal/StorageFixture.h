@@ -99,6 +99,15 @@ protected:
         Pump();
     }
     CAdminView* View() const { return dynamic_cast<CAdminView*>(app->GetMainFrame()->GetActiveView()); }
+    // The administrator loads the election, sets it for the election and
+    // leaves; the administrator's card again then opens the polls.
+    void OpenThePolls() {
+        EnterAdmin();
+        ASSERT_NE(View(), nullptr);
+        View()->OnSetForElection();
+        View()->OnExitAdmin();
+        EnterAdmin();
+    }
     CElectionDoc& Doc() const { return *app->GetDocument(); }
 
     // One voter on the polls-open screen: the card, Start, the mayor's first
