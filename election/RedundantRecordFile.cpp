@@ -69,12 +69,6 @@ bool RewriteRecordHere(CRecordFile& file, const CByteArray& payload) {
     return true;
 }
 
-void CopyAllBytes(CFile& source, CFile& target) {
-    std::vector<std::uint8_t> buffer(1 << 16);
-    while (const std::uint32_t got = source.Read(buffer.data(), static_cast<std::uint32_t>(buffer.size())))
-        target.Write(buffer.data(), got);
-}
-
 }  // namespace
 
 const char* CRedundantRecordFile::ErrorText(int error) {
@@ -373,6 +367,7 @@ CRedundantRecordFile::CopyContents CRedundantRecordFile::ReadCopy(const std::str
     CRecordFile file;
     if (!file.Open(path, CFile::modeRead))
         return contents;
+    contents.opened = true;
     try {
         contents.size = file.GetLength();
         file.SeekToBegin();
@@ -386,8 +381,10 @@ CRedundantRecordFile::CopyContents CRedundantRecordFile::ReadCopy(const std::str
             contents.header.Decode(buffer);
             contents.headerRead = true;
         } catch (const CRecordFileException& e) {
-            if (e.Cause() != CRecordFileException::badChecksum)
+            if (e.Cause() != CRecordFileException::badChecksum) {
+                contents.end = CopyContents::End::damaged;
                 return contents;  // no frame to walk on from
+            }
             contents.headerFrameWhole = true;
             contents.headerStoredSize = file.GetPosition();
         } catch (const CAPPException&) {
@@ -400,13 +397,16 @@ CRedundantRecordFile::CopyContents CRedundantRecordFile::ReadCopy(const std::str
                 contents.records.emplace_back(payload);
             } catch (const CRecordFileException& e) {
                 // A record that fails its checksum still has its frame: the walk goes on behind it.
-                if (e.Cause() != CRecordFileException::badChecksum)
+                if (e.Cause() != CRecordFileException::badChecksum) {
+                    contents.end = CopyContents::End::damaged;
                     break;
+                }
                 contents.records.emplace_back(std::nullopt);
             }
         }
     } catch (const CException&) {
         // Unreadable from here on: what was read stands.
+        contents.end = CopyContents::End::unreadable;
     }
     file.Abort();
     return contents;
@@ -758,19 +758,17 @@ void CRedundantRecordFile::WriteRecordsAnew(const std::vector<std::pair<int, CBy
     const std::string& path = m_path[copy];
     const std::string temporary = path + ".saving";
     const int error = ErrorFor(copy, errWriteRecordMain);
-    CRecordFile source, target;
+    CRecordFile target;
+    if (!target.Open(path, CFile::modeRead))
+        RaiseError(ErrorFor(copy, errOpenMain));
+    target.Abort();
     auto discard = [&] {
-        source.Abort();
         target.Abort();
         FileCalls::Remove(temporary);
     };
     try {
-        if (!source.Open(path, CFile::modeRead))
-            RaiseError(ErrorFor(copy, errOpenMain));
-        if (!target.Open(temporary, CFile::modeCreate | CFile::modeReadWrite))
+        if (!CopyFileReplacing(path, temporary) || !target.Open(temporary, CFile::modeReadWrite))
             RaiseError(error);
-        CopyAllBytes(source, target);
-        source.Close();
         for (const auto& [n, payload] : records) {
             if (n < 0)
                 ThrowInternalError();

@@ -131,7 +131,12 @@ public:
     // --- How the two copies stand against each other ------------------------
     // What one copy holds, read record by record with every checksum checked.
     struct CopyContents {
+        // Why the walk over the records ended: the clean end of the file, a
+        // record cut short or with a bad length field, or a read that failed.
+        enum class End { endOfFile, damaged, unreadable };
+
         bool present = false;
+        bool opened = false;
         std::uint64_t size = 0;
         // Record 0 read whole and decoded as a header.
         bool headerRead = false;
@@ -143,6 +148,7 @@ public:
         // Records 1, 2, ... as far as their frames can be walked; empty for a
         // record that fails its checksum.
         std::vector<std::optional<CByteArray>> records;
+        End end = End::endOfFile;
 
         // The records the header counts; -1 without a header.
         std::int32_t Count() const { return headerRead ? header.recordCount : -1; }

@@ -1,9 +1,7 @@
 #include "election/ResultsFileCheck.h"
 
 #include "election/BallotRecord.h"
-#include "election/ElectionHeader.h"
 #include "election/RecordBuffer.h"
-#include "election/RecordFile.h"
 #include "election/RedundantRecordFile.h"
 #include "election/util/APPException.h"
 
@@ -21,28 +19,6 @@ std::string BallotRecordName(std::int32_t n, std::int32_t count) {
     return "record " + std::to_string(n) + " (ballot " + std::to_string(n) + " of " + std::to_string(count) + ")";
 }
 
-enum class Read { whole, endOfFile, cutShort, badChecksum, unreadable };
-
-// The record at the file's position.
-Read ReadNext(CRecordFile& file, CRecordBuffer& record) {
-    try {
-        return file.ReadRecord(record) == 1 ? Read::whole : Read::endOfFile;
-    } catch (const CRecordFileException& e) {
-        return e.Cause() == CRecordFileException::badChecksum ? Read::badChecksum : Read::cutShort;
-    } catch (const CException&) {
-        return Read::unreadable;
-    }
-}
-
-bool DecodesAsHeader(CRecordBuffer& record, CElectionHeader& header) {
-    try {
-        header.Decode(record);
-    } catch (const CException&) {
-        return false;
-    }
-    return header.recordCount >= 0;
-}
-
 // Empty when the record decodes as a ballot, else why not.
 std::string BallotDecodingError(CRecordBuffer& record) {
     try {
@@ -57,38 +33,34 @@ std::string BallotDecodingError(CRecordBuffer& record) {
 }  // namespace
 
 void CResultsFileCheck::ReadThrough(const std::string& path) {
-    CRecordFile file;
-    if (!file.Open(path, CFile::modeRead))
+    using Contents = File::CopyContents;
+    const Contents copy = File::ReadCopy(path);
+    if (!copy.opened)
         Refuse(path, File::errOpenMain, "the file cannot be opened");
-    file.SeekToBegin();
-
-    CRecordBuffer record;
-    CElectionHeader header;
-    const Read headerRead = ReadNext(file, record);
-    if (headerRead == Read::endOfFile)
+    if (copy.size == 0)
         Refuse(path, File::errReadHeaderMain, "the file is empty");
-    if (headerRead != Read::whole || !DecodesAsHeader(record, header))
+    if (!copy.headerRead || copy.Count() < 0)
         Refuse(path, File::errReadHeaderMain, "record 0 (the header) cannot be read");
 
-    const std::int32_t count = header.recordCount;
+    const std::int32_t count = copy.Count();
     for (std::int32_t n = 1; n <= count; ++n) {
         const std::string name = BallotRecordName(n, count);
-        record = CRecordBuffer();
-        switch (ReadNext(file, record)) {
-        case Read::whole:
-            break;
-        case Read::endOfFile:
-            Refuse(path, File::errValidateMain, name + " is missing");
-        case Read::badChecksum:
-            Refuse(path, File::errReadRecordMain, name + " fails its checksum");
-        case Read::cutShort:
-            Refuse(path, File::errReadRecordMain, name + " is cut short or damaged");
-        case Read::unreadable:
-            Refuse(path, File::errReadRecordMain, name + " cannot be read");
+        const auto index = static_cast<std::size_t>(n - 1);
+        if (index >= copy.records.size()) {
+            switch (copy.end) {
+            case Contents::End::endOfFile:
+                Refuse(path, File::errValidateMain, name + " is missing");
+            case Contents::End::damaged:
+                Refuse(path, File::errReadRecordMain, name + " is cut short or damaged");
+            case Contents::End::unreadable:
+                Refuse(path, File::errReadRecordMain, name + " cannot be read");
+            }
         }
+        if (!copy.records[index])
+            Refuse(path, File::errReadRecordMain, name + " fails its checksum");
+        CRecordBuffer record(*copy.records[index]);
         const std::string decodingError = BallotDecodingError(record);
         if (!decodingError.empty())
             Refuse(path, File::errReadRecordMain, name + " is not a ballot: " + decodingError);
     }
-    file.Abort();
 }
