@@ -320,11 +320,10 @@ void CElectionDoc::ClearUnfinishedStart() {
             m_settled.push_back(std::string("Settled ") + kAuditFile +
                                 ": an unfinished start of the election removed from the removable media");
         } else {
-            const std::string kept = AsideName(audit, "kept");
-            if (FileCalls::Rename(audit, kept) == 0)
+            const std::string kept = MoveAside(audit, "kept");
+            if (!kept.empty())
                 m_settled.push_back(std::string("Settled ") + kAuditFile +
-                                    ": found on the removable media without a results file; kept as " +
-                                    kept.substr(kept.find_last_of('/') + 1));
+                                    ": found on the removable media without a results file; kept as " + kept);
         }
     }
     // Made anew at every opening.
@@ -408,8 +407,7 @@ bool CElectionDoc::SettleElectionFolder() {
         case Course::toMedium: files[i]->RewriteCopyFrom(1, Reason(state.secondary, state.main)); break;
         default: ThrowInternalError();
         }
-        for (std::string& line : files[i]->TakeSettlements())
-            m_settled.push_back(std::move(line));
+        NoteSettlements(*files[i]);
     }
     // A copy of the medium's download or label file that a first copy did not reach.
     for (const char* name : {kDownloadFile, kLabelFile}) {
@@ -424,11 +422,21 @@ bool CElectionDoc::SettleElectionFolder() {
 }
 
 void CElectionDoc::ReplaceElectionFolder() {
+    const std::string kept = KeepElectionFolderAside();
+    CopyMediaToSecondary();
+    m_settled.push_back("Secondary kept as " + kept + " and overwritten from the removable media");
+}
+
+std::string CElectionDoc::KeepElectionFolderAside() {
     const std::string kept = MoveAside(m_electionFolder, "replaced");
     if (kept.empty())
         throw CAPPException("Copy Backup Files Failed");
-    CopyMediaToSecondary();
-    m_settled.push_back("Secondary kept as " + kept + " and overwritten from the removable media");
+    return kept;
+}
+
+void CElectionDoc::NoteSettlements(CRedundantRecordFile& file) {
+    for (std::string& line : file.TakeSettlements())
+        m_settled.push_back(std::move(line));
 }
 
 void CElectionDoc::WriteSettlements() {
@@ -454,16 +462,14 @@ void CElectionDoc::CreateRecordFiles() {
 void CElectionDoc::CreateAuditLog() {
     auto audit = std::make_unique<CAuditFile>(m_header, m_electionFolder, m_mediaRoot);
     audit->Open(CRedundantRecordFile::modeOpenExisting);
-    for (std::string& line : audit->TakeSettlements())
-        m_settled.push_back(std::move(line));
+    NoteSettlements(*audit);
     m_auditLog = std::move(audit);
 }
 
 void CElectionDoc::OpenRecordFiles() {
     auto results = std::make_unique<CBallotResultsFile>(m_header, m_electionFolder, m_mediaRoot, ResultsStation());
     results->Open(CRedundantRecordFile::modeOpenExisting);
-    for (std::string& line : results->TakeSettlements())
-        m_settled.push_back(std::move(line));
+    NoteSettlements(*results);
     m_resultsFile = std::move(results);
     // The voter history starts empty at every opening. Each copy is replaced
     // in one step, so that no crash leaves one missing.

@@ -25,6 +25,7 @@ class CDaoDatabase;
 class CDaoWorkspace;
 class CElectionInfo;
 class CMediumProbe;
+class CRedundantRecordFile;
 class CStyleSheet;
 class CVoterHistoryFile;
 
@@ -245,6 +246,11 @@ private:
     // Keeps the election folder aside under a dated name and copies the medium
     // into a new one.
     void ReplaceElectionFolder();
+    // Keeps the election folder aside under a dated name; its new name.
+    // "Copy Backup Files Failed" when it cannot be moved.
+    std::string KeepElectionFolderAside();
+    // Takes over what a record file settled, for the audit log.
+    void NoteSettlements(CRedundantRecordFile& file);
     // Notes a voter-history copy that is missing or damaged before it is made anew.
     void NoteVoterHistory(CVoterHistoryFile& history);
     // Writes what opening settled into the audit log.
@@ -260,9 +266,9 @@ private:
     // when its audit log names the medium's election, else aside under a
     // dated name. False when the worker cancelled the insert prompt.
     bool TakeMediaIntoFolderWithoutDatabase();
-    // Keeps the station's election folder aside under a dated name; its new
-    // name. "Copy Backup Files Failed" when it cannot be moved.
-    std::string KeepCheckInFolderAside();
+    // Copies the medium's download into the election folder; "Copy Backup
+    // Files Failed" when it cannot.
+    void CopyDownloadFromMedia();
     // Makes the station's election folder anew from the medium: its download
     // and an audit log whose first entry starts it, followed by note when given.
     void StartCheckInFolder(const CElectionHeader& mediaHeader, const std::string& note);

@@ -122,18 +122,15 @@ void CElectionDoc::SetFolderVoterHistoryAside() {
     CloseDatabase();
 }
 
-std::string CElectionDoc::KeepCheckInFolderAside() {
-    const std::string kept = MoveAside(m_electionFolder, "replaced");
-    if (kept.empty())
+void CElectionDoc::CopyDownloadFromMedia() {
+    if (!CopyFileReplacing(m_mediaRoot + kDownloadFile, m_electionFolder + kDownloadFile))
         throw CAPPException("Copy Backup Files Failed");
-    return kept;
 }
 
 void CElectionDoc::StartCheckInFolder(const CElectionHeader& mediaHeader, const std::string& note) {
     if (!MakeDirectoryPath(m_electionFolder))
         ThrowInternalError();
-    if (!CopyFileReplacing(m_mediaRoot + kDownloadFile, m_electionFolder + kDownloadFile))
-        throw CAPPException("Copy Backup Files Failed");
+    CopyDownloadFromMedia();
     m_header = mediaHeader;
     CAuditFile audit(m_header, m_electionFolder, "");
     audit.Open(CRedundantRecordFile::modeCreateFile);
@@ -165,8 +162,7 @@ bool CElectionDoc::TakeMediaIntoFolderWithoutDatabase() {
     if (audit.headerRead && audit.header.IsSameElection(mediaHeader)) {
         // The medium's election whose database a build did not finish: it is
         // built in this folder again, beside the audit log and results kept.
-        if (!CopyFileReplacing(m_mediaRoot + kDownloadFile, m_electionFolder + kDownloadFile))
-            throw CAPPException("Copy Backup Files Failed");
+        CopyDownloadFromMedia();
         m_header = mediaHeader;
         m_settled.push_back("Settled election.mdb: missing from the secondary; built anew from the removable media");
         return true;
@@ -174,7 +170,7 @@ bool CElectionDoc::TakeMediaIntoFolderWithoutDatabase() {
     const std::string held = audit.headerRead ? "another election"
                              : audit.present  ? "an audit log that cannot be read"
                                               : "no audit log";
-    const std::string kept = KeepCheckInFolderAside();
+    const std::string kept = KeepElectionFolderAside();
     StartCheckInFolder(mediaHeader, "Secondary without election.mdb held " + held + "; kept as " + kept +
                                         " and overwritten from the removable media");
     return true;
@@ -202,12 +198,11 @@ int CElectionDoc::OpenCheckInElection() {
             // goes, and carried into that election's database whenever that
             // is opened again.
             SetFolderVoterHistoryAside();
-            const std::string kept = KeepCheckInFolderAside();
+            const std::string kept = KeepElectionFolderAside();
             StartCheckInFolder(mediaHeader, "Secondary kept as " + kept + " and overwritten from the removable media");
         } else {
-            if (!FileExists(m_electionFolder + kDownloadFile) &&
-                !CopyFileReplacing(m_mediaRoot + kDownloadFile, m_electionFolder + kDownloadFile))
-                throw CAPPException("Copy Backup Files Failed");
+            if (!FileExists(m_electionFolder + kDownloadFile))
+                CopyDownloadFromMedia();
             m_header = localHeader;
         }
     } else {
